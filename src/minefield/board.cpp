@@ -1,0 +1,45 @@
+#include "minefield/board.h"
+
+#include <cstring>
+
+#include "platform/runtime.h"
+
+static_assert(sizeof(Board::MineGrid) == sizeof(Board::DoneGrid), "one grid is copied over the other");
+
+void PlaceMines(Board& board) {
+  for (int16_t c = 1; c <= board.cols; ++c) {
+    for (int16_t r = 1; r <= board.rows; ++r) board.MineGrid[c][r] = 0;
+  }
+  // The whole grid goes over DoneGrid in one block; only the play area of it
+  // is ever read.
+  std::memcpy(board.DoneGrid, board.MineGrid, sizeof board.MineGrid);
+  Randomize();
+  for (int16_t k = 1; k <= board.mines; ++k) {
+    int16_t c = 0;
+    int16_t r = 0;
+    do {  // a draw that hits a mine is thrown away: both are drawn again
+      c = static_cast<int16_t>(Random(static_cast<uint16_t>(board.cols)) + 1);
+      r = static_cast<int16_t>(Random(static_cast<uint16_t>(board.rows)) + 1);
+    } while (board.MineGrid[c][r] == CellMine);
+    board.MineGrid[c][r] = CellMine;
+    // No bounds test: the increments next to the edge land on the ring
+    // around the play area, which nothing reads.
+    for (int16_t i = static_cast<int16_t>(c - 1); i <= c + 1; ++i) {
+      for (int16_t j = static_cast<int16_t>(r - 1); j <= r + 1; ++j) {
+        board.MineGrid[i][j] = static_cast<uint8_t>(board.MineGrid[i][j] + 1);
+        if (board.MineGrid[i][j] == CellMine + 1) board.MineGrid[i][j] = CellMine;
+        board.MineGrid[c][r] = CellMine;
+      }
+    }
+  }
+}
+
+int16_t CountUnresolved(const Board& board) {
+  int16_t n = 0;
+  for (int16_t c = 1; c <= board.cols; ++c) {
+    for (int16_t r = 1; r <= board.rows; ++r) {
+      if (board.DoneGrid[c][r] == 0) n = static_cast<int16_t>(n + 1);
+    }
+  }
+  return n;
+}

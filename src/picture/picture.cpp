@@ -1,0 +1,78 @@
+#include "picture/picture.h"
+
+#include "platform/runtime.h"
+#include "platform/screen.h"
+
+const uint8_t PictureColourMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// The first 30 bytes of the file, read as one record.
+struct PictureHeader {
+  uint8_t bytes[30];
+};
+
+static int32_t Field32(const PictureHeader& header, int at) {
+  const auto* b = header.bytes + at;
+  return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+}
+
+static uint16_t Field16(const PictureHeader& header, int at) {
+  return static_cast<uint16_t>(header.bytes[at] | header.bytes[at + 1] << 8);
+}
+
+int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transparent) {
+  RecordFile file;
+  if (!OpenRecordFile(file, name, 30)) return -1;
+  PictureHeader header;
+  ReadRecord(file, &header);
+  CloseRecordFile(file);
+
+  if (Field16(header, 28) != 4) return -2;
+
+  const int32_t w = Field32(header, 18);
+  const int32_t data_offset = Field32(header, 10);
+  // The low 16 bits of the height, read as signed: 32768..65535 are negative
+  // and 65536 is 0, so such pictures draw nothing. Meant.
+  const auto h = static_cast<int16_t>(Field32(header, 22));
+
+  // (w div 8) * 4 in 32 bits, its low 16 bits kept, then 4 more in 16 bits
+  // when w mod 8 is not 0; div truncates and mod takes w's sign, so widths
+  // -1..-7 still give 4. Meant.
+  auto row_bytes = static_cast<int16_t>((w / 8) * 4);
+  if (w % 8 != 0) row_bytes = static_cast<int16_t>(row_bytes + 4);
+
+  int16_t screen_x = x;
+  // y + h wraps around in 16 bits. Meant.
+  auto screen_y = static_cast<int16_t>(int32_t{y} + int32_t{h});
+
+  ReopenRecordFile(file, 1);
+  SeekRecord(file, data_offset);
+
+  uint8_t transparent_index = 17;  // no 4-bit index equals it
+  uint8_t data_byte = 0;
+  if (transparent != 0) {
+    ReadRecord(file, &data_byte);
+    transparent_index = static_cast<uint8_t>(data_byte >> 4);
+    SeekRecord(file, data_offset);
+  }
+
+  // Exactly h rows of exactly RowBytes bytes each; none when either is below 1.
+  for (int32_t row = 0; row < h; ++row) {
+    int16_t column = 0;
+    for (int32_t byte = 0; byte < row_bytes; ++byte) {
+      ReadRecord(file, &data_byte);
+      const uint8_t halves[2] = {static_cast<uint8_t>(data_byte >> 4), static_cast<uint8_t>(data_byte & 0x0F)};
+      for (const uint8_t index : halves) {
+        if (int32_t{column} < w) {
+          if (index != transparent_index) PutPixel(screen_x, screen_y, PictureColourMap[index]);
+          // Both wrap around in 16 bits on overflow. Meant.
+          screen_x = static_cast<int16_t>(screen_x + 1);
+          column = static_cast<int16_t>(column + 1);
+        }
+      }
+    }
+    screen_x = x;
+    screen_y = static_cast<int16_t>(screen_y - 1);
+  }
+  CloseRecordFile(file);
+  return h;
+}

@@ -1,0 +1,6 @@
+#pragma once
+#include <cstdint>
+
+// The 8x8 text font: rows top to bottom, the high bit is the leftmost pixel.
+// Index 0 is the space (character 32), index 94 the tilde (126).
+extern const uint8_t kFont8x8[95][8];

@@ -1,0 +1,97 @@
+#include "platform/headless_host.h"
+
+#include <cstring>
+#include <map>
+
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
+  static const std::map<std::string_view, ScriptKey> kNamed = {
+      {"Enter", {13, 28}},   {"Esc", {27, 1}},     {"Tab", {9, 15}},     {"Space", {32, 57}},
+      {"Backspace", {8, 14}}, {"Up", {0, 72}},     {"Down", {0, 80}},    {"Left", {0, 75}},
+      {"Right", {0, 77}},    {"Home", {0, 71}},    {"End", {0, 79}},     {"PgUp", {0, 73}},
+      {"PgDn", {0, 81}},     {"Ins", {0, 82}},     {"Del", {0, 83}},     {"F1", {0, 59}},
+      {"F2", {0, 60}},       {"F3", {0, 61}},      {"F4", {0, 62}},      {"F5", {0, 63}},
+      {"F6", {0, 64}},       {"F7", {0, 65}},      {"F8", {0, 66}},      {"F9", {0, 67}},
+      {"F10", {0, 68}},      {"Break", {0, 0, true}},
+  };
+  std::vector<KeyBurst> bursts(1);
+  size_t pos = 0;
+  while (pos < script.size()) {
+    while (pos < script.size() && std::strchr(" \t\r\n\v\f", script[pos]) != nullptr) ++pos;
+    if (pos >= script.size()) break;
+    size_t end = pos;
+    while (end < script.size() && std::strchr(" \t\r\n\v\f", script[end]) == nullptr) ++end;
+    const std::string_view word = script.substr(pos, end - pos);
+    pos = end;
+    if (word == "|") {
+      bursts.emplace_back();
+    } else if (auto named = kNamed.find(word); named != kNamed.end()) {
+      bursts.back().push_back(named->second);
+    } else if (word.size() > 1 && word[0] == '#') {
+      unsigned value = 0;
+      bool ok = word.size() <= 4;
+      for (size_t i = 1; ok && i < word.size(); ++i) {
+        ok = word[i] >= '0' && word[i] <= '9';
+        value = value * 10 + static_cast<unsigned>(word[i] - '0');
+      }
+      if (!ok || value > 255) {
+        error = "bad key byte '" + std::string(word) + "' (use #0 to #255)";
+        return std::nullopt;
+      }
+      bursts.back().push_back({static_cast<uint8_t>(value), 0});
+    } else if (word.size() == 1) {
+      bursts.back().push_back({static_cast<uint8_t>(word[0]), 0});
+    } else {
+      error = "unknown key '" + std::string(word) + "'";
+      return std::nullopt;
+    }
+  }
+  std::erase_if(bursts, [](const KeyBurst& burst) { return burst.empty(); });
+  return bursts;
+}
+
+HeadlessHost::HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start, bool graphics_available)
+    : bursts_(std::move(bursts)), clock_start_(clock_start), graphics_available_(graphics_available) {}
+
+bool HeadlessHost::OpenScreen() { return graphics_available_; }
+
+// The screen's contents stay in memory as they stood when it was closed.
+void HeadlessHost::CloseScreen() {}
+
+void HeadlessHost::ShowFrame() {
+  if (Screen.open && on_frame) on_frame();
+}
+
+// The whole burst arrives at once; a Break in it is noted as it arrives.
+bool HeadlessHost::DeliverNextBurst() {
+  if (next_burst_ >= bursts_.size()) return false;
+  for (const ScriptKey& key : bursts_[next_burst_++]) {
+    if (key.is_break) {
+      NoteBreak();
+    } else {
+      PushKey(key.ch, key.scan);
+    }
+  }
+  return true;
+}
+
+// A poll never finds the keys it brings: they come just after the test. The
+// run ends, waiting, when the script is dry at a ReadKey, or at a second
+// poll in a row that finds nothing.
+bool HeadlessHost::WaitForKeys(KeyWait how) {
+  if (!DeliverNextBurst() && how != KeyWait::Poll) throw ProgramEnded{{0, true}};
+  return false;
+}
+
+uint32_t HeadlessHost::ClockHundredths() { return clock_start_ + clock_readings_++; }
+
+void HeadlessHost::WriteStandardOutput(std::string_view text) { standard_output_ += text; }
+
+void HeadlessHost::Finish(int status) { (void)status; }
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// The headless host: the screen and the text screen stay in memory, the keys
+// come from a script in bursts, and the clock is fixed.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace platform {
+
+// One key of a script: a character code with a scan code (ch 0 for an
+// extended key), or Ctrl-Break.
+struct ScriptKey {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool is_break = false;
+};
+using KeyBurst = std::vector<ScriptKey>;
+
+// Parses a key script: words separated by white space ("Enter", "Up", "F1",
+// "#N", a single character, "Break", and "|" where the keyboard runs dry).
+// Empty bursts are dropped. On a word it can't use, returns nothing and puts
+// the reason in error.
+std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error);
+
+class HeadlessHost : public Host {
+ public:
+  explicit HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start = 0, bool graphics_available = true);
+
+  // Called each time the program starts to wait for a key with graphics open.
+  std::function<void()> on_frame;
+
+  // What the program wrote to standard output.
+  const std::string& standard_output() const { return standard_output_; }
+
+  bool OpenScreen() override;
+  void CloseScreen() override;
+  void ShowFrame() override;
+  bool WaitForKeys(KeyWait how) override;
+  uint32_t ClockHundredths() override;
+  void WriteStandardOutput(std::string_view text) override;
+  void Finish(int status) override;
+
+ private:
+  bool DeliverNextBurst();
+
+  std::vector<KeyBurst> bursts_;
+  size_t next_burst_ = 0;
+  uint32_t clock_start_;
+  uint32_t clock_readings_ = 0;
+  bool graphics_available_;
+  std::string standard_output_;
+};
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+struct KeyboardState {
+  std::deque<uint16_t> buffer;  // scan code in the high byte, character in the low
+  int kept_scan = -1;           // the second half of an extended key already read
+  bool break_pending = false;
+  bool last_poll_found_none = false;
+};
+static KeyboardState Keyboard;
+
+void ResetKeyboard() { Keyboard = KeyboardState{}; }
+
+void PushKey(uint8_t ch, uint8_t scan) { Keyboard.buffer.push_back(static_cast<uint16_t>(scan << 8 | ch)); }
+
+void NoteBreak() { Keyboard.break_pending = true; }
+
+size_t KeysInBuffer() { return Keyboard.buffer.size(); }
+
+bool BreakPending() { return Keyboard.break_pending; }
+
+void ActOnBreak() {
+  if (!Keyboard.break_pending) return;
+  Keyboard.break_pending = false;
+  Keyboard.buffer.clear();
+  Keyboard.kept_scan = -1;
+  WriteConsoleRaw("^C\r\n");
+  Halt(255);
+}
+
+static bool KeyWaiting() { return Keyboard.kept_scan >= 0 || !Keyboard.buffer.empty(); }
+
+}  // namespace platform
+
+using platform::Keyboard;
+
+uint8_t ReadKey() {
+  platform::ActOnBreak();
+  Keyboard.last_poll_found_none = false;
+  if (Keyboard.kept_scan >= 0) {
+    const auto scan = static_cast<uint8_t>(Keyboard.kept_scan);
+    Keyboard.kept_scan = -1;
+    return scan;
+  }
+  if (Keyboard.buffer.empty()) {
+    platform::Host& host = platform::CurrentHost();
+    host.ShowFrame();
+    while (Keyboard.buffer.empty() && !Keyboard.break_pending) host.WaitForKeys(platform::KeyWait::Block);
+    platform::ActOnBreak();
+  }
+  const uint16_t key = Keyboard.buffer.front();
+  Keyboard.buffer.pop_front();
+  const auto ch = static_cast<uint8_t>(key & 0xFFU);
+  if (ch == 0) Keyboard.kept_scan = key >> 8;
+  return ch;
+}
+
+bool KeyPressed() {
+  if (Keyboard.break_pending || platform::KeyWaiting()) {
+    Keyboard.last_poll_found_none = false;
+    return true;
+  }
+  platform::Host& host = platform::CurrentHost();
+  const bool again = Keyboard.last_poll_found_none;
+  if (!again) host.ShowFrame();
+  const bool found = host.WaitForKeys(again ? platform::KeyWait::PollAgain : platform::KeyWait::Poll);
+  Keyboard.last_poll_found_none = !found;
+  return found;
+}

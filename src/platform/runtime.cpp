@@ -1,0 +1,179 @@
+#include "platform/runtime.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+uint32_t RandSeed = 0;
+
+void Randomize() { RandSeed = platform::CurrentHost().ClockHundredths(); }
+
+uint16_t Random(uint16_t n) {
+  RandSeed = RandSeed * 134775813U + 1U;  // wraps modulo 2^32 on purpose
+  return static_cast<uint16_t>((uint64_t{RandSeed} * n) >> 32);
+}
+
+namespace platform {
+
+static Host* current_host = nullptr;
+static std::vector<std::string> file_folders = {"."};
+
+Host& CurrentHost() { return *current_host; }
+
+void SetFileFolders(std::vector<std::string> folders) { file_folders = std::move(folders); }
+
+static bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+static bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+static std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty() || folder == ".") return std::string(name);
+  return folder + (folder.back() == '/' ? "" : "/") + std::string(name);
+}
+
+std::string ResolveFileName(std::string_view name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  for (const std::string& folder : file_folders) {
+    std::string exact = Join(folder, name);
+    if (Exists(exact)) return exact;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) continue;
+    std::string best;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view entry_name(entry->d_name);
+      if (EqualIgnoringCase(entry_name, name) && (best.empty() || entry_name < best)) best = entry_name;
+    }
+    closedir(dir);
+    if (!best.empty()) return Join(folder, best);
+  }
+  return {};
+}
+
+}  // namespace platform
+
+// Never blocks: a FIFO or a device is opened without waiting and then
+// refused, since only plain files count as pictures.
+static int OpenPlainFile(const std::string& path, int& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    close(fd);
+    return -1;
+  }
+  // Plain files never block; reads go back to the ordinary mode.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+RecordFile::~RecordFile() {
+  if (fd >= 0) close(fd);
+}
+
+bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_size) {
+  file.path = platform::ResolveFileName(name);
+  file.fd = -1;
+  if (file.path.empty()) return false;
+  int error = 0;
+  file.fd = OpenPlainFile(file.path, error);
+  file.record_size = record_size;
+  return file.fd >= 0;
+}
+
+void ReopenRecordFile(RecordFile& file, uint16_t record_size) {
+  int error = 0;
+  file.fd = OpenPlainFile(file.path, error);
+  file.record_size = record_size;
+  if (file.fd < 0) RunError(static_cast<uint16_t>(error), FileStep::Open, 0);
+}
+
+void ReadRecord(RecordFile& file, void* record) {
+  size_t done = 0;
+  auto* bytes = static_cast<uint8_t*>(record);
+  while (done < file.record_size) {
+    const ssize_t got = read(file.fd, bytes + done, file.record_size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RunError(static_cast<uint16_t>(errno), FileStep::Read, 0);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  if (done < file.record_size) {
+    const off_t at = lseek(file.fd, 0, SEEK_CUR);
+    RunError(100, FileStep::Read, static_cast<uint32_t>(at));
+  }
+}
+
+void SeekRecord(RecordFile& file, int32_t record) {
+  const int64_t offset = int64_t{record} * file.record_size;
+  if (offset < 0 || lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    RunError(static_cast<uint16_t>(offset < 0 ? EINVAL : errno), FileStep::Seek, static_cast<uint32_t>(record));
+  }
+}
+
+void CloseRecordFile(RecordFile& file) {
+  const int fd = file.fd;
+  file.fd = -1;
+  if (fd >= 0 && close(fd) != 0) RunError(static_cast<uint16_t>(errno), FileStep::Close, 0);
+}
+
+// The place names the failing step: the segment is the step (1 open, 2 read,
+// 3 move, 4 close), the offset the low 16 bits of the file position.
+void RunError(uint16_t code, FileStep step, uint32_t position) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", unsigned{code} % 1000U,
+                static_cast<unsigned>(step), position & 0xFFFFU);
+  platform::CurrentHost().WriteStandardOutput(line);
+  throw platform::ProgramEnded{{code, false}};
+}
+
+void Halt(int status) {
+  platform::ActOnBreak();
+  throw platform::ProgramEnded{{status, false}};
+}
+
+namespace platform {
+
+ProgramEnd RunProgram(Host& host, const std::function<void()>& program) {
+  current_host = &host;
+  RandSeed = 0;
+  ResetScreen();
+  ResetConsole();
+  ResetKeyboard();
+  ProgramEnd end;
+  try {
+    program();
+    Halt(0);
+  } catch (const ProgramEnded& ended) {
+    end = ended.end;
+  }
+  host.Finish(end.waiting ? -1 : end.status);
+  return end;
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// The run-time: the generator, and the file steps with their error report.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/runtime.h"
+#include "support/test_support.h"
+
+using test_support::RunHeadless;
+using test_support::TempDir;
+
+namespace {
+
+TEST(Random, FirstValuesForSeeds) {
+  struct Case {
+    uint32_t seed;
+    std::vector<uint16_t> expected;  // Random(100) three times, Random(65535), Random(8)
+  };
+  const Case cases[] = {{0, {0, 3, 86, 13276, 2}},
+                        {1, {3, 86, 20, 17885, 5}},
+                        {12345, {38, 28, 7, 36280, 5}},
+                        {4294967295U, {96, 20, 51, 8666, 6}}};
+  for (const Case& c : cases) {
+    RandSeed = c.seed;
+    std::vector<uint16_t> got;
+    for (const int n : {100, 100, 100, 65535, 8}) got.push_back(Random(static_cast<uint16_t>(n)));
+    EXPECT_EQ(got, c.expected) << c.seed;
+  }
+}
+
+TEST(Random, RandomizeTakesTheClockAndEachReadingAdvances) {
+  uint32_t first = 0;
+  uint32_t second = 0;
+  RunHeadless(
+      [&] {
+        Randomize();
+        first = RandSeed;
+        Randomize();
+        second = RandSeed;
+      },
+      "", 700);
+  EXPECT_EQ(first, 700U);
+  EXPECT_EQ(second, 701U);
+}
+
+TEST(Files, ReadsRecordsAndMovesByRecordSize) {
+  TempDir dir;
+  dir.Write("data.bin", {1, 2, 3, 4, 5, 6});
+  std::vector<int> got;
+  const auto result = RunHeadless([&] {
+    RecordFile file;
+    ASSERT_TRUE(OpenRecordFile(file, "data.bin", 2));
+    uint8_t rec[2];
+    ReadRecord(file, rec);
+    got.assign(rec, rec + 2);
+    SeekRecord(file, 2);
+    ReadRecord(file, rec);
+    got.insert(got.end(), rec, rec + 2);
+    CloseRecordFile(file);
+  });
+  EXPECT_EQ(result.end.status, 0);
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 5, 6}));
+}
+
+TEST(Files, ReadPastEndReportsError100AndEnds) {
+  TempDir dir;
+  dir.Write("short.bin", {1, 2, 3});
+  bool went_on = false;
+  const auto result = RunHeadless([&] {
+    RecordFile file;
+    ASSERT_TRUE(OpenRecordFile(file, "short.bin", 30));
+    uint8_t rec[30];
+    ReadRecord(file, rec);
+    went_on = true;
+  });
+  EXPECT_FALSE(went_on);
+  EXPECT_EQ(result.end.status, 100);
+  EXPECT_EQ(result.standard_output, "Runtime error 100 at 0002:0003.\n");
+}
+
+TEST(Files, SeekPastEndIsNoFailureButTheReadIs) {
+  TempDir dir;
+  dir.Write("d.bin", {1});
+  const auto result = RunHeadless([&] {
+    RecordFile file;
+    ASSERT_TRUE(OpenRecordFile(file, "d.bin", 1));
+    SeekRecord(file, 1000);
+    uint8_t b;
+    ReadRecord(file, &b);
+  });
+  EXPECT_EQ(result.end.status, 100);
+  EXPECT_EQ(result.standard_output, "Runtime error 100 at 0002:03E8.\n");
+}
+
+TEST(Files, ReopeningAFileThatWentAwayReportsTheSystemError) {
+  TempDir dir;
+  dir.Write("gone.bin", {1});
+  const auto result = RunHeadless([&] {
+    RecordFile file;
+    ASSERT_TRUE(OpenRecordFile(file, "gone.bin", 1));
+    CloseRecordFile(file);
+    std::filesystem::remove(dir.path() / "gone.bin");
+    ReopenRecordFile(file, 1);
+  });
+  EXPECT_EQ(result.end.status, 2);  // ENOENT
+  EXPECT_EQ(result.standard_output, "Runtime error 002 at 0001:0000.\n");
+}
+
+TEST(Files, NamesThatCannotBeOpened) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "dir.vlk");
+  ASSERT_EQ(mkfifo((dir.path() / "fifo.vlk").c_str(), 0600), 0);
+  for (const char* name : {"absent.vlk", "dir.vlk", "fifo.vlk", ""}) {
+    bool opened = true;
+    RunHeadless([&] {
+      RecordFile file;
+      opened = OpenRecordFile(file, name, 1);
+    });
+    EXPECT_FALSE(opened) << name;
+  }
+}
+
+TEST(Files, NameLookupIgnoresCaseWhenNoExactMatch) {
+  TempDir dir;
+  dir.Write("panel.VLK", {'b'});
+  dir.Write("PANEL.vlk", {'a'});
+  dir.Write("Panel.vlk", {'c'});
+  dir.Write("Mina.vlk", {'m'});
+  struct Case {
+    const char* name;
+    int expected;  // first byte, or -1 for not opened
+  };
+  for (const Case& c : {Case{"PANEL.vlk", 'a'}, Case{"panel.vlk", 'a'}, Case{"mina.vlk", 'm'},
+                        Case{"MINA.VLK", 'm'}, Case{"mina.vl", -1}}) {
+    int got = -1;
+    RunHeadless([&] {
+      RecordFile file;
+      if (OpenRecordFile(file, c.name, 1)) {
+        uint8_t b;
+        ReadRecord(file, &b);
+        got = b;
+      }
+    });
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST(Files, NameWithPathSeparatorIsTakenAsGiven) {
+  TempDir dir;
+  dir.Write("Upper.vlk", {'u'});
+  bool exact = false;
+  bool other_case = true;
+  RunHeadless([&] {
+    RecordFile file;
+    exact = OpenRecordFile(file, (dir.path() / "Upper.vlk").string(), 1);
+    RecordFile other;
+    other_case = OpenRecordFile(other, (dir.path() / "upper.vlk").string(), 1);
+  });
+  EXPECT_TRUE(exact);
+  EXPECT_FALSE(other_case);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// Helpers for running programs on the headless host and for building small
+// picture files in a test.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/headless_host.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
+
+namespace test_support {
+
+struct RunResult {
+  platform::ProgramEnd end;
+  std::string standard_output;
+};
+
+// Runs body as a whole program on a headless host: the keys come from the
+// script, the clock starts at seed.
+RunResult RunHeadless(const std::function<void()>& body, std::string_view keys = "", uint32_t seed = 0,
+                      bool graphics = true);
+
+// Runs body with the graphics screen open and no keys.
+RunResult RunWithScreen(const std::function<void()>& body);
+
+// A fresh folder, made the only folder that plain file names are looked up
+// in; removed, and the lookup set back to ".", at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  void Write(std::string_view name, const std::vector<uint8_t>& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The fields of a picture file that the loader reads, and its pixel bytes
+// exactly as stored.
+struct PictureFields {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bits_per_pixel = 4;
+  uint32_t data_offset = 118;  // 14 + 40 + a 16-entry colour table
+};
+std::vector<uint8_t> PictureFile(const PictureFields& fields, const std::vector<uint8_t>& pixel_bytes);
+
+// A 4-bit picture from rows of hexadecimal digits, one a pixel (picture
+// colour indices), top row first; stored bottom-up, each row padded to a
+// multiple of 4 bytes.
+std::vector<uint8_t> Picture4(const std::vector<std::string>& rows);
+
+// A width x height picture of one picture colour index.
+std::vector<uint8_t> SolidPicture(int width, int height, uint8_t index);
+
+inline uint8_t Pixel(int x, int y) { return platform::Screen.pixels[y][x]; }
+
+// The text screen row as characters, 80 of them.
+std::string TextRow(int row);
+
+}  // namespace test_support

@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <atomic>
 #include <deque>
 
 #include "platform/console.h"
@@ -11,24 +12,29 @@ namespace platform {
 struct KeyboardState {
   std::deque<uint16_t> buffer;  // scan code in the high byte, character in the low
   int kept_scan = -1;           // the second half of an extended key already read
-  bool break_pending = false;
   bool last_poll_found_none = false;
 };
 static KeyboardState Keyboard;
+// Set at once, from a signal handler too.
+static std::atomic<bool> break_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "NoteBreak must be safe in a signal handler");
 
-void ResetKeyboard() { Keyboard = KeyboardState{}; }
+void ResetKeyboard() {
+  Keyboard = KeyboardState{};
+  break_pending = false;
+}
 
 void PushKey(uint8_t ch, uint8_t scan) { Keyboard.buffer.push_back(static_cast<uint16_t>(scan << 8 | ch)); }
 
-void NoteBreak() { Keyboard.break_pending = true; }
+void NoteBreak() { break_pending = true; }
 
 size_t KeysInBuffer() { return Keyboard.buffer.size(); }
 
-bool BreakPending() { return Keyboard.break_pending; }
+bool BreakPending() { return break_pending; }
 
 void ActOnBreak() {
-  if (!Keyboard.break_pending) return;
-  Keyboard.break_pending = false;
+  if (!break_pending) return;
+  break_pending = false;
   Keyboard.buffer.clear();
   Keyboard.kept_scan = -1;
   WriteConsoleRaw("^C\r\n");
@@ -52,7 +58,7 @@ uint8_t ReadKey() {
   if (Keyboard.buffer.empty()) {
     platform::Host& host = platform::CurrentHost();
     host.ShowFrame();
-    while (Keyboard.buffer.empty() && !Keyboard.break_pending) host.WaitForKeys(platform::KeyWait::Block);
+    while (Keyboard.buffer.empty() && !platform::BreakPending()) host.WaitForKeys(platform::KeyWait::Block);
     platform::ActOnBreak();
   }
   const uint16_t key = Keyboard.buffer.front();
@@ -63,7 +69,7 @@ uint8_t ReadKey() {
 }
 
 bool KeyPressed() {
-  if (Keyboard.break_pending || platform::KeyWaiting()) {
+  if (platform::BreakPending() || platform::KeyWaiting()) {
     Keyboard.last_poll_found_none = false;
     return true;
   }

@@ -14,7 +14,7 @@ namespace platform {
 void ResetKeyboard();
 // Host side: a key arrives. ch 0 marks an extended key with its scan code.
 void PushKey(uint8_t ch, uint8_t scan);
-// Host side: Ctrl-Break, noted at once.
+// Host side: Ctrl-Break, noted at once; safe to call from a signal handler.
 void NoteBreak();
 // Keys in the buffer, a kept scan code not counted.
 size_t KeysInBuffer();

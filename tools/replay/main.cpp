@@ -1,0 +1,23 @@
+// minefield-replay: runs the whole game on the headless host, for tests, bug
+// reports and screenshots.
+#include <cstdio>
+#include <exception>
+
+#include "replay.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = replay::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
+    return 2;
+  }
+  try {
+    const replay::Result result = replay::Run(*options);
+    std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "minefield-replay: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,166 @@
+#include "replay.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/headless_host.h"
+#include "platform/screen.h"
+#include "shell/program.h"
+
+namespace replay {
+
+static bool ParseSeed(const std::string& text, uint32_t& seed) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  seed = static_cast<uint32_t>(value);  // the clock counts modulo 2^32
+  return true;
+}
+
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  options.art_dir = MINEFIELD_DEFAULT_ART_DIR;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "--no-graphics") {
+      if (value) {
+        error = "--no-graphics takes no value";
+        return std::nullopt;
+      }
+      options.no_graphics = true;
+      continue;
+    }
+    std::string* target = nullptr;
+    std::string seed_text;
+    if (name == "--art") target = &options.art_dir;
+    else if (name == "--keys") target = &options.keys;
+    else if (name == "--screen") target = &options.screen_png;
+    else if (name == "--frames") target = &options.frames_dir;
+    else if (name == "--console") target = &options.console_txt;
+    else if (name == "--report") target = &options.report_txt;
+    else if (name == "--seed") target = &seed_text;
+    else {
+      error = "unknown argument '" + args[i] + "'";
+      return std::nullopt;
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    *target = *value;
+    if (name == "--seed" && !ParseSeed(seed_text, options.seed)) {
+      error = "--seed takes a whole number, not '" + seed_text + "'";
+      return std::nullopt;
+    }
+  }
+  std::string key_error;
+  if (!platform::ParseKeyScript(options.keys, key_error)) {
+    error = "--keys: " + key_error;
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_directory(options.art_dir)) {
+    error = "--art: '" + options.art_dir + "' is not a folder";
+    return std::nullopt;
+  }
+  return options;
+}
+
+void WriteScreenPng(const std::string& path) {
+  static const uint8_t kVga[16][3] = {
+      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error("cannot write " + path);
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256] = {};
+  for (int i = 0; i < 16; ++i) palette[i] = {kVga[i][0], kVga[i][1], kVga[i][2]};
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ConsoleText() {
+  std::string text;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) text += platform::Cp866ToUtf8(platform::Console.cells[row][col].ch);
+    text += '\n';
+  }
+  text += "cursor=" + std::to_string(platform::Console.cursor_col + 1) + "," +
+          std::to_string(platform::Console.cursor_row + 1) + "\n";
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) text += "0123456789ABCDEF"[platform::Console.cells[row][col].attr & 0x0F];
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ReportText(const platform::ProgramEnd& end) {
+  std::string text = end.waiting ? "end=waiting\n" : "end=exit\nstatus=" + std::to_string(end.status) + "\n";
+  text += platform::Screen.open ? "graphics=open\n" : "graphics=closed\n";
+  text += "color=" + std::to_string(platform::Screen.colour) + "\n";
+  return text;
+}
+
+static void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Result Run(const Options& options) {
+  std::string error;
+  auto bursts = platform::ParseKeyScript(options.keys, error);
+  if (!bursts) throw std::invalid_argument(error);
+  if (!options.frames_dir.empty()) std::filesystem::create_directories(options.frames_dir);
+  platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
+  Result result;
+  if (!options.frames_dir.empty()) {
+    host.on_frame = [&] {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%04d.png", ++result.frames);
+      WriteScreenPng(options.frames_dir + name);
+    };
+  }
+  platform::SetFileFolders({options.art_dir});
+  result.end = platform::RunProgram(host, MinefieldProgram);
+  platform::SetFileFolders({"."});
+  result.standard_output = host.standard_output();
+  if (!options.screen_png.empty()) WriteScreenPng(options.screen_png);
+  if (!options.console_txt.empty()) WriteText(options.console_txt, ConsoleText());
+  if (!options.report_txt.empty()) WriteText(options.report_txt, ReportText(result.end));
+  return result;
+}
+
+}  // namespace replay

@@ -103,6 +103,8 @@ bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_siz
   int error = 0;
   file.fd = OpenPlainFile(file.path, error);
   file.record_size = record_size;
+  file.position = 0;
+  file.buffer_length = 0;
   return file.fd >= 0;
 }
 
@@ -110,6 +112,8 @@ void ReopenRecordFile(RecordFile& file, uint16_t record_size) {
   int error = 0;
   file.fd = OpenPlainFile(file.path, error);
   file.record_size = record_size;
+  file.position = 0;
+  file.buffer_length = 0;
   if (file.fd < 0) RunError(static_cast<uint16_t>(error), FileStep::Open, 0);
 }
 
@@ -117,16 +121,24 @@ void ReadRecord(RecordFile& file, void* record) {
   size_t done = 0;
   auto* bytes = static_cast<uint8_t*>(record);
   while (done < file.record_size) {
-    const ssize_t got = read(file.fd, bytes + done, file.record_size - done);
+    const int64_t ahead = file.buffer_start + static_cast<int64_t>(file.buffer_length) - file.position;
+    if (file.position >= file.buffer_start && ahead > 0) {
+      const size_t take = std::min(static_cast<size_t>(ahead), file.record_size - done);
+      std::memcpy(bytes + done, file.buffer + (file.position - file.buffer_start), take);
+      done += take;
+      file.position += static_cast<int64_t>(take);
+      continue;
+    }
+    const ssize_t got = pread(file.fd, file.buffer, sizeof file.buffer, static_cast<off_t>(file.position));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) RunError(static_cast<uint16_t>(errno), FileStep::Read, 0);
+    file.buffer_start = file.position;
+    file.buffer_length = static_cast<size_t>(got);
     if (got == 0) break;
-    done += static_cast<size_t>(got);
   }
-  if (done < file.record_size) {
-    const off_t at = lseek(file.fd, 0, SEEK_CUR);
-    RunError(100, FileStep::Read, static_cast<uint32_t>(at));
-  }
+  // The place is where the short read left the file: its end, or the
+  // position moved to when that lies past the end.
+  if (done < file.record_size) RunError(100, FileStep::Read, static_cast<uint32_t>(file.position));
 }
 
 void SeekRecord(RecordFile& file, int32_t record) {
@@ -134,6 +146,7 @@ void SeekRecord(RecordFile& file, int32_t record) {
   if (offset < 0 || lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     RunError(static_cast<uint16_t>(offset < 0 ? EINVAL : errno), FileStep::Seek, static_cast<uint32_t>(record));
   }
+  file.position = offset;
 }
 
 void CloseRecordFile(RecordFile& file) {

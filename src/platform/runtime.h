@@ -25,6 +25,12 @@ struct RecordFile {
   int fd = -1;
   uint16_t record_size = 1;
   std::string path;  // the name as resolved, for a later opening
+  // Read ahead within one opening, so that a 1-byte record costs a memory
+  // read and not a system call; every opening starts it afresh.
+  int64_t position = 0;      // of the next byte to read
+  int64_t buffer_start = 0;  // file position of buffer[0]
+  size_t buffer_length = 0;  // bytes of buffer that hold the file
+  uint8_t buffer[4096];
 
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;

@@ -1,0 +1,200 @@
+// The picture loader: what lands on the screen, what it returns, and how a
+// broken file ends the program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "picture/picture.h"
+#include "support/test_support.h"
+
+using test_support::Picture4;
+using test_support::PictureFields;
+using test_support::PictureFile;
+using test_support::Pixel;
+using test_support::RunWithScreen;
+using test_support::SolidPicture;
+using test_support::TempDir;
+
+namespace {
+
+// Colour 16 never comes out of a picture, so it marks a pixel left alone.
+constexpr uint8_t kUntouched = 16;
+
+// Picture index to the screen colour a player sees, written out by hand.
+constexpr uint8_t kScreenColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+struct Drawn {
+  test_support::RunResult run;
+  std::optional<int16_t> result;  // empty when the program ended inside the call
+};
+
+// Fills the screen with kUntouched and draws name once.
+Drawn Draw(std::string_view name, int16_t x, int16_t y, uint8_t transparent = 0) {
+  Drawn drawn;
+  drawn.run = RunWithScreen([&] {
+    std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+    drawn.result = DrawPicture(x, y, name, transparent);
+  });
+  return drawn;
+}
+
+// Compares the whole screen with rows of picture indices placed at (x, y):
+// a hexadecimal digit is that index's screen colour, '.' a pixel left alone;
+// everything outside the rows must be left alone too.
+void ExpectScreen(int x, int y, const std::vector<std::string>& rows, const std::string& what) {
+  static uint8_t expected[kScreenHeight][kScreenWidth];
+  std::memset(expected, kUntouched, sizeof expected);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const int sx = x + static_cast<int>(c);
+      const int sy = y + static_cast<int>(r);
+      if (sx < 0 || sx >= kScreenWidth || sy < 0 || sy >= kScreenHeight || rows[r][c] == '.') continue;
+      const char digit[2] = {rows[r][c], 0};
+      expected[sy][sx] = kScreenColour[std::stoi(digit, nullptr, 16)];
+    }
+  }
+  int wrong = 0;
+  for (int sy = 0; sy < kScreenHeight; ++sy) {
+    for (int sx = 0; sx < kScreenWidth; ++sx) {
+      if (Pixel(sx, sy) == expected[sy][sx]) continue;
+      if (++wrong <= 5) {
+        ADD_FAILURE() << what << ": pixel (" << sx << ", " << sy << ") is " << int{Pixel(sx, sy)} << ", expected "
+                      << int{expected[sy][sx]};
+      }
+    }
+  }
+}
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(DrawPicture, EdgeCasesOfTheLayout) {
+  struct Case {
+    const char* what;
+    PictureFields fields;
+    Bytes pixel_bytes;  // stored order: bottom row first
+    uint8_t transparent;
+    std::optional<int16_t> result;  // empty: the program ends with status
+    int status;
+    std::vector<std::string> screen;  // from (10, 20), the row just above the picture
+    size_t keep = std::numeric_limits<size_t>::max();  // file cut to this many bytes
+  };
+  const Bytes two_rows_of_4 = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF1};
+  const Case cases[] = {
+      {"width 5: three bytes drawn, the fourth skipped",
+       {5, 2}, two_rows_of_4, 0, 2, 0, {".....", "9ABCD", "12345", "....."}},
+      {"width 3: the low half of the second byte left out",
+       {3, 2}, two_rows_of_4, 0, 2, 0, {"...", "9AB", "123", "..."}},
+      {"width 8: four bytes a row", {8, 2}, two_rows_of_4, 0, 2, 0, {"........", "9ABCDEF1", "12345678", "........"}},
+      {"width 9: eight bytes a row",
+       {9, 2},
+       {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF1, 0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x1F},
+       0, 2, 0, {".........", "21436587A", "123456789", "........."}},
+      {"width 20: twelve bytes a row",
+       {20, 2},
+       {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x10, 0x32, 0xFF, 0xFF,
+        0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10, 0x01, 0x23, 0xEE, 0xEE},
+       0, 2, 0, {"", "FEDCBA98765432100123", "0123456789ABCDEF1032", ""}},
+      {"width 131075: four bytes a row in 16 bits, every slot inside the width",
+       {131075, 2}, two_rows_of_4, 0, 2, 0, {"........", "9ABCDEF1", "12345678", "........"}},
+      {"width 0 reads no byte", {0, 2}, {}, 0, 2, 0, {}},
+      {"width -1 reads four bytes a row", {-1, 2}, two_rows_of_4, 0, 2, 0, {}},
+      {"width -1 with a byte short", {-1, 2}, Bytes(7, 0x11), 0, std::nullopt, 100, {}},
+      {"width -8 reads no byte", {-8, 2}, {}, 0, 2, 0, {}},
+      {"height 0", {8, 0}, {}, 0, 0, 0, {}},
+      {"height -1, stored top to bottom", {8, -1}, two_rows_of_4, 0, -1, 0, {}},
+      {"height 65536 reads as 0", {8, 65536}, {}, 0, 0, 0, {}},
+      {"height 32768 reads as -32768", {8, 32768}, two_rows_of_4, 0, -32768, 0, {}},
+      {"height 65537 reads as 1", {8, 65537}, two_rows_of_4, 0, 1, 0, {"........", "12345678", "........"}},
+      {"transparency: the first pixel's index left out everywhere",
+       {8, 2}, {0x5A, 0x55, 0xB5, 0xC0, 0x55, 0xD5, 0x5E, 0x00}, 2, 2, 0, {"........", "..D..E00", ".A..B.C0"}},
+      {"ends inside the pixel data: the rows read so far stay",
+       {8, 3}, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, 0, std::nullopt, 100,
+       {"........", "........", "9ABC....", "12345678", "........"}},
+      {"transparency's extra byte meets the end", {8, 0}, {}, 1, std::nullopt, 100, {}},
+      {"shorter than the header", {8, 1}, two_rows_of_4, 0, std::nullopt, 100, {}, 29},
+      {"8 bits per pixel", {2, 2, 8}, two_rows_of_4, 0, -2, 0, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Bytes file = PictureFile(c.fields, c.pixel_bytes);
+    if (file.size() > c.keep) file.resize(c.keep);
+    dir.Write("pic.vlk", file);
+    const Drawn drawn = Draw("pic.vlk", 10, 20, c.transparent);
+    EXPECT_EQ(drawn.result, c.result) << c.what;
+    EXPECT_EQ(drawn.run.end.status, c.status) << c.what;
+    if (c.status == 100) {
+      EXPECT_EQ(drawn.run.standard_output.rfind("Runtime error 100 at ", 0), 0U) << c.what << ": "
+                                                                                 << drawn.run.standard_output;
+    } else {
+      EXPECT_EQ(drawn.run.standard_output, "") << c.what;
+    }
+    ExpectScreen(10, 20, c.screen, c.what);
+  }
+}
+
+TEST(DrawPicture, ColourMap) {
+  TempDir dir;
+  dir.Write("map.vlk", Picture4({"0123456789ABCDEF"}));
+  Draw("map.vlk", 0, 0);
+  const uint8_t expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(i, 1), expected[i]) << "picture index " << i;
+}
+
+TEST(DrawPicture, TileAtTheBottomRightCornerIsClipped) {
+  // 40 x 40: top row index 1, bottom row index 2, the rest 3.
+  std::vector<std::string> rows(40, std::string(40, '3'));
+  rows.front() = std::string(40, '1');
+  rows.back() = std::string(40, '2');
+  TempDir dir;
+  dir.Write("bomb.vlk", Picture4(rows));
+  const Drawn drawn = Draw("bomb.vlk", 620, 440);
+  EXPECT_EQ(drawn.result, 40);
+  EXPECT_EQ(drawn.run.end.status, 0);
+  // Rows 441..479 show the first 39 picture rows; row 480, the bottom row,
+  // lies below the screen.
+  rows.pop_back();
+  rows.insert(rows.begin(), std::string(40, '.'));
+  ExpectScreen(620, 440, rows, "tile at (620, 440)");
+}
+
+TEST(DrawPicture, NamesThatAreNoPicture) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "menu.vlk");
+  ASSERT_EQ(mkfifo((dir.path() / "bomb.vlk").c_str(), 0600), 0);
+  for (const char* name : {"absent.vlk", "menu.vlk", "bomb.vlk"}) {
+    const Drawn drawn = Draw(name, 0, 0);
+    EXPECT_EQ(drawn.result, -1) << name;
+    EXPECT_EQ(drawn.run.end.status, 0) << name;
+    ExpectScreen(0, 0, {}, name);
+  }
+}
+
+TEST(DrawPicture, NameInOtherCaseDrawsTheFirstInByteOrder) {
+  TempDir dir;
+  dir.Write("pANEL.vlk", SolidPicture(2, 1, 9));
+  dir.Write("Panel.VLK", SolidPicture(2, 1, 4));
+  dir.Write("mina.vlk", SolidPicture(2, 1, 6));
+  Draw("PANEL.vlk", 0, 0);
+  ExpectScreen(0, 1, {"44"}, "PANEL.vlk");
+  Draw("mina.vlk", 0, 0);
+  ExpectScreen(0, 1, {"66"}, "mina.vlk");
+}
+
+TEST(DrawPicture, FileReplacedBetweenDrawsShowsItsNewContent) {
+  TempDir dir;
+  dir.Write("OPCLET.vlk", SolidPicture(3, 2, 10));
+  Drawn drawn;
+  drawn.run = RunWithScreen([&] {
+    std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+    DrawPicture(0, 0, "OPCLET.vlk", 0);
+    dir.Write("OPCLET.vlk", Picture4({"12", "34"}));
+    drawn.result = DrawPicture(0, 0, "OPCLET.vlk", 0);
+  });
+  EXPECT_EQ(drawn.result, 2);
+  ExpectScreen(0, 0, {"...", "12A", "34A"}, "after the replacement");
+}
+
+}  // namespace

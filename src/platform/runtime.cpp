@@ -33,11 +33,6 @@ Host& CurrentHost() { return *current_host; }
 
 void SetFileFolders(std::vector<std::string> folders) { file_folders = std::move(folders); }
 
-static bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
 static bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -52,21 +47,33 @@ static std::string Join(const std::string& folder, std::string_view name) {
   return folder + (folder.back() == '/' ? "" : "/") + std::string(name);
 }
 
+// The name in one folder that equals name ignoring ASCII letter case, the
+// first in byte order; empty when there is none.
+static std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  std::string best;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (EqualIgnoringCase(entry_name, name) && (best.empty() || entry_name < best)) best = entry_name;
+  }
+  closedir(dir);
+  return best.empty() ? best : Join(folder, best);
+}
+
+static bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
 std::string ResolveFileName(std::string_view name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string_view::npos) return std::string(name);
   for (const std::string& folder : file_folders) {
     std::string exact = Join(folder, name);
     if (Exists(exact)) return exact;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) continue;
-    std::string best;
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view entry_name(entry->d_name);
-      if (EqualIgnoringCase(entry_name, name) && (best.empty() || entry_name < best)) best = entry_name;
-    }
-    closedir(dir);
-    if (!best.empty()) return Join(folder, best);
+    std::string other_case = FindIgnoringCase(folder, name);
+    if (!other_case.empty()) return other_case;
   }
   return {};
 }
@@ -74,7 +81,8 @@ std::string ResolveFileName(std::string_view name) {
 }  // namespace platform
 
 // Never blocks: a FIFO or a device is opened without waiting and then
-// refused, since only plain files count as pictures.
+// refused, since only plain files count as pictures. On a plain file the
+// non-blocking mode changes nothing.
 static int OpenPlainFile(const std::string& path, int& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -87,8 +95,6 @@ static int OpenPlainFile(const std::string& path, int& error) {
     close(fd);
     return -1;
   }
-  // Plain files never block; reads go back to the ordinary mode.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -96,16 +102,28 @@ RecordFile::~RecordFile() {
   if (fd >= 0) close(fd);
 }
 
+// The same lookup as ResolveFileName, with the exact name tried by opening
+// it: one system call fewer on every picture drawn.
 bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_size) {
-  file.path = platform::ResolveFileName(name);
   file.fd = -1;
-  if (file.path.empty()) return false;
-  int error = 0;
-  file.fd = OpenPlainFile(file.path, error);
   file.record_size = record_size;
   file.position = 0;
   file.buffer_length = 0;
-  return file.fd >= 0;
+  if (name.empty()) return false;
+  int error = 0;
+  const bool plain_name = name.find('/') == std::string_view::npos;
+  for (const std::string& folder : plain_name ? platform::file_folders : std::vector<std::string>{""}) {
+    file.path = plain_name ? platform::Join(folder, name) : std::string(name);
+    file.fd = OpenPlainFile(file.path, error);
+    if (file.fd >= 0) return true;
+    if (error != ENOENT || !plain_name) return false;  // there, but not a picture
+    file.path = platform::FindIgnoringCase(folder, name);
+    if (!file.path.empty()) {
+      file.fd = OpenPlainFile(file.path, error);
+      return file.fd >= 0;
+    }
+  }
+  return false;
 }
 
 void ReopenRecordFile(RecordFile& file, uint16_t record_size) {
@@ -141,11 +159,10 @@ void ReadRecord(RecordFile& file, void* record) {
   if (done < file.record_size) RunError(100, FileStep::Read, static_cast<uint32_t>(file.position));
 }
 
+// Reads go by position, so a move only sets it; past the end is no failure.
 void SeekRecord(RecordFile& file, int32_t record) {
   const int64_t offset = int64_t{record} * file.record_size;
-  if (offset < 0 || lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    RunError(static_cast<uint16_t>(offset < 0 ? EINVAL : errno), FileStep::Seek, static_cast<uint32_t>(record));
-  }
+  if (offset < 0) RunError(EINVAL, FileStep::Seek, static_cast<uint32_t>(record));
   file.position = offset;
 }
 

@@ -1,0 +1,128 @@
+#include "minefield/game.h"
+
+#include "minefield/board.h"
+#include "minefield/draw.h"
+#include "picture/picture.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+const Board* BoardInPlay = nullptr;
+
+namespace {
+// Points BoardInPlay at the game's board for as long as the game runs,
+// however it is left.
+struct BoardInPlayScope {
+  explicit BoardInPlayScope(const Board& board) { BoardInPlay = &board; }
+  ~BoardInPlayScope() { BoardInPlay = nullptr; }
+  BoardInPlayScope(const BoardInPlayScope&) = delete;
+  BoardInPlayScope& operator=(const BoardInPlayScope&) = delete;
+};
+}  // namespace
+
+void TileBackdrop() {
+  for (int16_t i = 0; i <= 15; ++i) {
+    for (int16_t j = 0; j <= 11; ++j) {
+      DrawPicture(static_cast<int16_t>(40 * i), static_cast<int16_t>(40 * j), "bomb.vlk", 0);
+    }
+  }
+}
+
+// A fresh board of the board's size: geometry, mines, the closed cells. The
+// cursor goes back to (2, 2) without its frame, which shows at the first
+// cursor key.
+static void DealBoard(Board& board) {
+  board.BoardLeft = static_cast<int16_t>(319 - 10 * board.cols);
+  board.BoardTop = static_cast<int16_t>(288 - 10 * board.rows);
+  PlaceMines(board);
+  DrawBoard(board);
+  board.CursorCol = 2;
+  board.CursorRow = 2;
+}
+
+// The end of a game: keys typed ahead are thrown away, then the game waits
+// for a key and leaves it for whoever reads keys next.
+static void AwaitKeyAfterMessage() {
+  while (KeyPressed()) (void)ReadKey();
+  while (!KeyPressed()) {
+  }
+}
+
+static void LoseGame(const Board& board) {
+  SetColor(4);
+  OutTextXY(250, 30, "YOU MUST DIE!!!");
+  const auto x = static_cast<int16_t>(board.BoardLeft + 20 * (board.CursorCol - 1));
+  const auto y = static_cast<int16_t>(board.BoardTop + 20 * (board.CursorRow - 1));
+  // Over whatever the cell shows; the other mines stay hidden.
+  OutTextXY(static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 7), "*");
+  DrawPicture(292, 56, "POPAL.vlk", 0);
+  AwaitKeyAfterMessage();
+}
+
+// In the colour left current by the last drawing: 7 after an opening, 4
+// after a cursor key.
+static void WinGame() {
+  OutTextXY(270, 30, "YOU WIN!!!");
+  AwaitKeyAfterMessage();
+}
+
+void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
+  // Cleared once so that the ring, which nothing reads, holds known bytes.
+  Board board{};
+  board.cols = cols;
+  board.rows = rows;
+  board.mines = mines;
+  const BoardInPlayScope in_play(board);
+  DealBoard(board);
+
+  uint8_t key = 0;
+  do {
+    if (CountUnresolved(board) == 0) {
+      WinGame();
+      return;
+    }
+    // One byte at a time: an arrow's leading 0 is a key that does nothing,
+    // and its code comes in the next pass, so H, P, K and M move too.
+    key = ReadKey();
+    switch (key) {
+      case 9:  // Tab
+        ClearDevice();
+        TileBackdrop();
+        DealBoard(board);
+        break;
+      case 77:  // Right
+        MarkCursor(board, board.CursorCol, board.CursorRow, 0);
+        if (board.CursorCol < board.cols) board.CursorCol = static_cast<int16_t>(board.CursorCol + 1);
+        MarkCursor(board, board.CursorCol, board.CursorRow, 1);
+        break;
+      case 75:  // Left
+        MarkCursor(board, board.CursorCol, board.CursorRow, 0);
+        if (board.CursorCol > 1) board.CursorCol = static_cast<int16_t>(board.CursorCol - 1);
+        MarkCursor(board, board.CursorCol, board.CursorRow, 1);
+        break;
+      case 72:  // Up
+        MarkCursor(board, board.CursorCol, board.CursorRow, 0);
+        if (board.CursorRow > 1) board.CursorRow = static_cast<int16_t>(board.CursorRow - 1);
+        MarkCursor(board, board.CursorCol, board.CursorRow, 1);
+        break;
+      case 80:  // Down
+        MarkCursor(board, board.CursorCol, board.CursorRow, 0);
+        if (board.CursorRow < board.rows) board.CursorRow = static_cast<int16_t>(board.CursorRow + 1);
+        MarkCursor(board, board.CursorCol, board.CursorRow, 1);
+        break;
+      case 13:  // Enter: the flag tests nothing and cannot be taken back
+        DrawPicture(static_cast<int16_t>(board.BoardLeft + 20 * (board.CursorCol - 1)),
+                    static_cast<int16_t>(board.BoardTop + 20 * (board.CursorRow - 1)), "mina.vlk", 0);
+        board.DoneGrid[board.CursorCol][board.CursorRow] = 1;
+        break;
+      case 32:  // Space: a flag does not guard the cell
+        if (board.MineGrid[board.CursorCol][board.CursorRow] == CellMine) {
+          LoseGame(board);
+          return;
+        }
+        OpenCell(board);
+        break;
+      default:  // Esc and every other byte: nothing
+        break;
+    }
+  } while (key != 27);
+}

@@ -3,6 +3,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+ASAN_BUILD ?= build-asan
+# Warnings are errors under CI.
+WERROR ?= $(if $(CI),ON,OFF)
+FUZZ_SECONDS ?= 60
 
 .PHONY: all deps configure build test play install bench fuzz screenshots clean
 
@@ -12,13 +16,20 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Every test on the normal build, with the static checks; then the whole
+# suite again with AddressSanitizer and UndefinedBehaviorSanitizer, where the
+# short soak runs; then 30 seconds of the picture loader's fuzzer.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DMINEFIELD_SANITIZE=ON -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|e2e'
+	FUZZ_SECONDS=30 scripts/fuzz
 
 play: build
 	@cd $(BUILD)/art && ../src/shell/minefield
@@ -30,7 +41,7 @@ bench: build
 	@scripts/bench $(BUILD)
 
 fuzz: deps
-	@scripts/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 screenshots: build
 	@scripts/screenshots $(BUILD)

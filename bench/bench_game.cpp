@@ -233,9 +233,7 @@ void BM_SpaceFloodingTheLargestRegion(benchmark::State& state) {
   state.counters["cells_uncovered"] = static_cast<double>(flood.cells);
 }
 
-void BM_TabDealingAgain(benchmark::State& state) {
-  MeasureKey(state, "x | Tab | Esc", 1);
-}
+void BM_TabDealingAgain(benchmark::State& state) { MeasureKey(state, "x | Tab | Esc", 1); }
 
 BENCHMARK(BM_SpaceFloodingTheLargestRegion)
     ->UseManualTime()

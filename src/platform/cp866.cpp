@@ -2,6 +2,7 @@
 
 namespace platform {
 
+// clang-format off
 static const char16_t kLow[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
@@ -15,6 +16,7 @@ static const char16_t kBoxes[48] = {
     0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
 static const char16_t kTail[16] = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
                                    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
+// clang-format on
 
 char32_t Cp866ToUnicode(uint8_t byte) {
   if (byte < 0x20) return kLow[byte];
@@ -66,7 +68,8 @@ std::string Utf8ToCp866(std::string_view text) {
       length = 2;
       ch = lead & 0x1FU;
     }
-    for (size_t k = 1; k < length && i + k < text.size(); ++k) ch = ch << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3FU);
+    for (size_t k = 1; k < length && i + k < text.size(); ++k)
+      ch = ch << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3FU);
     i += length;
     const int byte = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp866(ch);
     out += static_cast<char>(byte < 0 ? '?' : byte);

@@ -10,6 +10,7 @@
 namespace platform {
 
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
+  // clang-format off
   static const std::map<std::string_view, ScriptKey> kNamed = {
       {"Enter", {13, 28}},   {"Esc", {27, 1}},     {"Tab", {9, 15}},     {"Space", {32, 57}},
       {"Backspace", {8, 14}}, {"Up", {0, 72}},     {"Down", {0, 80}},    {"Left", {0, 75}},
@@ -19,6 +20,7 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
       {"F6", {0, 64}},       {"F7", {0, 65}},      {"F8", {0, 66}},      {"F9", {0, 67}},
       {"F10", {0, 68}},      {"Break", {0, 0, true}},
   };
+  // clang-format on
   std::vector<KeyBurst> bursts(1);
   size_t pos = 0;
   while (pos < script.size()) {

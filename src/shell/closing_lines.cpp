@@ -6,14 +6,22 @@ static consteval int Cp866Of(char32_t ch) {
   if (ch >= U'А' && ch <= U'п') return static_cast<int>(0x80 + (ch - U'А'));
   if (ch >= U'р' && ch <= U'я') return static_cast<int>(0xE0 + (ch - U'р'));
   switch (ch) {
-    case U'Ё': return 0xF0;
-    case U'ё': return 0xF1;
-    case U'▒': return 0xB1;
-    case U'│': return 0xB3;
-    case U'█': return 0xDB;
-    case U'▄': return 0xDC;
-    case U'▀': return 0xDF;
-    default: throw "a character that code page 866 lacks";
+    case U'Ё':
+      return 0xF0;
+    case U'ё':
+      return 0xF1;
+    case U'▒':
+      return 0xB1;
+    case U'│':
+      return 0xB3;
+    case U'█':
+      return 0xDB;
+    case U'▄':
+      return 0xDC;
+    case U'▀':
+      return 0xDF;
+    default:
+      throw "a character that code page 866 lacks";
   }
 }
 
@@ -42,6 +50,7 @@ static consteval Cp866Line ToCp866(const char* utf8) {
 
 // Lines 16 and 17 are exactly as wide as the 80-column window: the scrolling
 // of the closing screen depends on it.
+// clang-format off
 constinit const Cp866Line ClosingLines[17] = {
     ToCp866("                     ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄         "),
     ToCp866("                      │  █▄ ▄█ █ █▄ █ █▀▀  │         "),
@@ -61,3 +70,4 @@ constinit const Cp866Line ClosingLines[17] = {
     ToCp866("если у тебя есть информация к размышлению по поводу... ,то плиzzzzz  сообщи мне."),
     ToCp866("Спасибо за игру!! Мины ждут тебя снова: до новых встреч на минном поле, сапёр..."),
 };
+// clang-format on

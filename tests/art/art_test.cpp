@@ -57,8 +57,8 @@ struct Placed {
 };
 
 const Placed kPictures[] = {
-    {"bomb.vlk", 0, 0, 40, 40, true},        {"KLETKA.vlk", 100, 100, 20, 20, true},
-    {"OPCLET.vlk", 100, 100, 20, 20, true},  {"mina.vlk", 100, 100, 20, 20, true},
+    {"bomb.vlk", 0, 0, 40, 40, true},          {"KLETKA.vlk", 100, 100, 20, 20, true},
+    {"OPCLET.vlk", 100, 100, 20, 20, true},    {"mina.vlk", 100, 100, 20, 20, true},
     {"kelvarn.vlk", 123, 60, 437, 419, false}, {"menu.vlk", 200, 100, 321, 220, false},
     {"menu2.vlk", 200, 100, 321, 220, false},  {"help.vlk", 0, 100, 640, 379, false},
     {"PANEL.vlk", 0, 0, 640, 56, false},       {"POPAL.vlk", 292, 56, 56, 72, false},
@@ -93,8 +93,9 @@ TEST_P(EveryPicture, LoadsAndCoversItsPlaceWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Art, EveryPicture, testing::ValuesIn(kPictures),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+INSTANTIATE_TEST_SUITE_P(Art, EveryPicture, testing::ValuesIn(kPictures), [](const auto& info) {
+  return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+});
 
 // The frames the menus draw over their pictures, and the places outside
 // them where text may stand: a title above the first, a hint under the last.
@@ -132,8 +133,9 @@ TEST_P(MenuPicture, LabelsStayInsideTheirFramesOnAnAllGreenPanel) {
   for (int i = 0; i < 3; ++i) EXPECT_GT(labelled[i], 0) << "entry " << i + 1 << " has a label";
 }
 
-INSTANTIATE_TEST_SUITE_P(Art, MenuPicture, testing::Values("menu.vlk", "menu2.vlk"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+INSTANTIATE_TEST_SUITE_P(Art, MenuPicture, testing::Values("menu.vlk", "menu2.vlk"), [](const auto& info) {
+  return std::string(info.param).substr(0, std::string(info.param).find('.'));
+});
 
 // One colour over the whole area, or 255 when it holds more than one.
 uint8_t PlainColour(const Area& a) {
@@ -170,8 +172,9 @@ TEST_P(CellFace, TheCursorSwitchedOffLeavesNoMark) {
   EXPECT_FALSE(marked) << "the face is light grey where the cursor frame runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Art, CellFace, testing::Values("KLETKA.vlk", "OPCLET.vlk", "mina.vlk"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('.')); });
+INSTANTIATE_TEST_SUITE_P(Art, CellFace, testing::Values("KLETKA.vlk", "OPCLET.vlk", "mina.vlk"), [](const auto& info) {
+  return std::string(info.param).substr(0, std::string(info.param).find('.'));
+});
 
 TEST(PlayPanel, LeavesTheMessagePlainAndDark) {
   uint8_t under = 255;
@@ -224,12 +227,13 @@ int RunArtgen(const test_support::TempDir& dir, const std::string& source) {
 
 TEST(Artgen, ColourNamesShowAsTheGamesColours) {
   test_support::TempDir dir;
-  ASSERT_EQ(RunArtgen(dir, "picture t.vlk 17 3\n"
-                           "fill black\n"
-                           "key a blue\nkey b red\nkey c brown\nkey d light-blue\nkey e light-red\nkey f yellow\n"
-                           "key g cyan\nkey h white\nkey . none\n"
-                           "map 0 1\nabcdefgh.\nend\n"
-                           "box 16 0 1 3 light-magenta\n"),
+  ASSERT_EQ(RunArtgen(dir,
+                      "picture t.vlk 17 3\n"
+                      "fill black\n"
+                      "key a blue\nkey b red\nkey c brown\nkey d light-blue\nkey e light-red\nkey f yellow\n"
+                      "key g cyan\nkey h white\nkey . none\n"
+                      "map 0 1\nabcdefgh.\nend\n"
+                      "box 16 0 1 3 light-magenta\n"),
             0);
   uint8_t row[17] = {};
   int16_t h = 0;

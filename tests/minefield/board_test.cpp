@@ -1,7 +1,8 @@
 // The board: mines laid with their neighbour counts, and the unresolved count.
+#include "minefield/board.h"
+
 #include <gtest/gtest.h>
 
-#include "minefield/board.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;

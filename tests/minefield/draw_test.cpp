@@ -1,10 +1,11 @@
 // Drawing the board and opening cells, on boards laid by hand and from seeds:
 // what the cells show afterwards, the cursor frame, and the codes left behind.
+#include "minefield/draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "minefield/draw.h"
 #include "minefield/game.h"
 #include "play_helpers.h"
 
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     OpenCell, CountedCellTable,
     ::testing::Values(SingleCase{"One", {{1, 1}}, "1:9"}, SingleCase{"Three", {{1, 1}, {2, 1}, {3, 3}}, "3:11"},
                       SingleCase{"Seven", {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}}, "7:15"},
-                      SingleCase{"EightInColour16", {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}},
-                                 "8:16"}),
+                      SingleCase{
+                          "EightInColour16", {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}, "8:16"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A mine in the far corner, Space in the near one: the flood stops at the

@@ -1,8 +1,9 @@
 // Whole games on the headless host: dealing, the cursor keys, flags, Tab,
 // winning and losing, and the keys left over when a game ends.
+#include "minefield/game.h"
+
 #include <gtest/gtest.h>
 
-#include "minefield/game.h"
 #include "platform/keyboard.h"
 #include "play_helpers.h"
 
@@ -92,10 +93,11 @@ TEST_P(LevelTable, DealsClosedCellsCentredAndEscReturnsAtOnce) {
   const Board board = Deal(l.cols, l.rows, l.mines, 7);  // before the game: a run resets the screen
   bool returned = false;
   size_t keys_left = 99;
-  const auto run = RunHeadless(Game(l.cols, l.rows, l.mines, [&] {
-                                 returned = true;
-                                 keys_left = platform::KeysInBuffer();
-                               }),
+  const auto run = RunHeadless(Game(l.cols, l.rows, l.mines,
+                                    [&] {
+                                      returned = true;
+                                      keys_left = platform::KeysInBuffer();
+                                    }),
                                "Esc", 7);
   EXPECT_TRUE(returned);
   EXPECT_FALSE(run.end.waiting);
@@ -311,8 +313,8 @@ TEST(PlayGame, TabDealsAFreshBoardOfTheSameSize) {
   Art art;
   const uint32_t seed = FindSeed(16, 16, 40, [](uint32_t seed, const Board& first) {
     const Board second = Deal(16, 16, 40, seed + 1);
-    return first.MineGrid[3][2] != CellMine && second.MineGrid[2][2] == 0 &&
-           Uncovered(second, {2, 2}).size() > 12 && Uncovered(first, {2, 2}) != Uncovered(second, {2, 2});
+    return first.MineGrid[3][2] != CellMine && second.MineGrid[2][2] == 0 && Uncovered(second, {2, 2}).size() > 12 &&
+           Uncovered(first, {2, 2}) != Uncovered(second, {2, 2});
   });
   const Board second = Deal(16, 16, 40, seed + 1);
   auto game = [] {

@@ -1,5 +1,7 @@
 // The picture loader: what lands on the screen, what it returns, and how a
 // broken file ends the program.
+#include "picture/picture.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <limits>
 #include <optional>
 
-#include "picture/picture.h"
 #include "support/test_support.h"
 
 using test_support::Picture4;
@@ -78,27 +79,48 @@ TEST(DrawPicture, EdgeCasesOfTheLayout) {
     uint8_t transparent;
     std::optional<int16_t> result;  // empty: the program ends with status
     int status;
-    std::vector<std::string> screen;  // from (10, 20), the row just above the picture
+    std::vector<std::string> screen;                   // from (10, 20), the row just above the picture
     size_t keep = std::numeric_limits<size_t>::max();  // file cut to this many bytes
   };
   const Bytes two_rows_of_4 = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF1};
   const Case cases[] = {
       {"width 5: three bytes drawn, the fourth skipped",
-       {5, 2}, two_rows_of_4, 0, 2, 0, {".....", "9ABCD", "12345", "....."}},
+       {5, 2},
+       two_rows_of_4,
+       0,
+       2,
+       0,
+       {".....", "9ABCD", "12345", "....."}},
       {"width 3: the low half of the second byte left out",
-       {3, 2}, two_rows_of_4, 0, 2, 0, {"...", "9AB", "123", "..."}},
+       {3, 2},
+       two_rows_of_4,
+       0,
+       2,
+       0,
+       {"...", "9AB", "123", "..."}},
       {"width 8: four bytes a row", {8, 2}, two_rows_of_4, 0, 2, 0, {"........", "9ABCDEF1", "12345678", "........"}},
       {"width 9: eight bytes a row",
        {9, 2},
        {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF1, 0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0x1F},
-       0, 2, 0, {".........", "21436587A", "123456789", "........."}},
+       0,
+       2,
+       0,
+       {".........", "21436587A", "123456789", "........."}},
       {"width 20: twelve bytes a row",
        {20, 2},
        {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x10, 0x32, 0xFF, 0xFF,
         0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10, 0x01, 0x23, 0xEE, 0xEE},
-       0, 2, 0, {"", "FEDCBA98765432100123", "0123456789ABCDEF1032", ""}},
+       0,
+       2,
+       0,
+       {"", "FEDCBA98765432100123", "0123456789ABCDEF1032", ""}},
       {"width 131075: four bytes a row in 16 bits, every slot inside the width",
-       {131075, 2}, two_rows_of_4, 0, 2, 0, {"........", "9ABCDEF1", "12345678", "........"}},
+       {131075, 2},
+       two_rows_of_4,
+       0,
+       2,
+       0,
+       {"........", "9ABCDEF1", "12345678", "........"}},
       {"width 0 reads no byte", {0, 2}, {}, 0, 2, 0, {}},
       {"width -1 reads four bytes a row", {-1, 2}, two_rows_of_4, 0, 2, 0, {}},
       {"width -1 with a byte short", {-1, 2}, Bytes(7, 0x11), 0, std::nullopt, 100, {}},
@@ -109,9 +131,18 @@ TEST(DrawPicture, EdgeCasesOfTheLayout) {
       {"height 32768 reads as -32768", {8, 32768}, two_rows_of_4, 0, -32768, 0, {}},
       {"height 65537 reads as 1", {8, 65537}, two_rows_of_4, 0, 1, 0, {"........", "12345678", "........"}},
       {"transparency: the first pixel's index left out everywhere",
-       {8, 2}, {0x5A, 0x55, 0xB5, 0xC0, 0x55, 0xD5, 0x5E, 0x00}, 2, 2, 0, {"........", "..D..E00", ".A..B.C0"}},
+       {8, 2},
+       {0x5A, 0x55, 0xB5, 0xC0, 0x55, 0xD5, 0x5E, 0x00},
+       2,
+       2,
+       0,
+       {"........", "..D..E00", ".A..B.C0"}},
       {"ends inside the pixel data: the rows read so far stay",
-       {8, 3}, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, 0, std::nullopt, 100,
+       {8, 3},
+       {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+       0,
+       std::nullopt,
+       100,
        {"........", "........", "9ABC....", "12345678", "........"}},
       {"transparency's extra byte meets the end", {8, 0}, {}, 1, std::nullopt, 100, {}},
       {"shorter than the header", {8, 1}, two_rows_of_4, 0, std::nullopt, 100, {}, 29},
@@ -126,8 +157,8 @@ TEST(DrawPicture, EdgeCasesOfTheLayout) {
     EXPECT_EQ(drawn.result, c.result) << c.what;
     EXPECT_EQ(drawn.run.end.status, c.status) << c.what;
     if (c.status == 100) {
-      EXPECT_EQ(drawn.run.standard_output.rfind("Runtime error 100 at ", 0), 0U) << c.what << ": "
-                                                                                 << drawn.run.standard_output;
+      EXPECT_EQ(drawn.run.standard_output.rfind("Runtime error 100 at ", 0), 0U)
+          << c.what << ": " << drawn.run.standard_output;
     } else {
       EXPECT_EQ(drawn.run.standard_output, "") << c.what;
     }

@@ -1,8 +1,9 @@
 // The text console: wrapping after the window's last column, line breaks,
 // scrolling at the window's bottom row, and the window's own rules.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "support/test_support.h"
 
 using platform::Console;
@@ -13,10 +14,10 @@ namespace {
 
 struct ConsoleCase {
   const char* name;
-  uint8_t x1, y1, x2, y2;            // the window
-  std::vector<std::string> writes;   // "\n" stands for a line break
-  std::vector<std::string> expected; // screen rows from the top, each trimmed
-  int cursor_col, cursor_row;        // 1-based, on the screen
+  uint8_t x1, y1, x2, y2;             // the window
+  std::vector<std::string> writes;    // "\n" stands for a line break
+  std::vector<std::string> expected;  // screen rows from the top, each trimmed
+  int cursor_col, cursor_row;         // 1-based, on the screen
 };
 
 std::string Trimmed(int row) {
@@ -39,7 +40,8 @@ TEST_P(ConsoleTable, ShowsRowsAndCursor) {
       }
     }
   });
-  for (size_t row = 0; row < c.expected.size(); ++row) EXPECT_EQ(Trimmed(static_cast<int>(row)), c.expected[row]) << "row " << row + 1;
+  for (size_t row = 0; row < c.expected.size(); ++row)
+    EXPECT_EQ(Trimmed(static_cast<int>(row)), c.expected[row]) << "row " << row + 1;
   EXPECT_EQ(Console.cursor_col + 1, c.cursor_col);
   EXPECT_EQ(Console.cursor_row + 1, c.cursor_row);
 }

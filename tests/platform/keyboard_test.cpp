@@ -1,8 +1,9 @@
 // The keyboard on the headless host: two-byte keys, bursts that arrive when
 // the program finds the queue empty, the end of the script, and Ctrl-Break.
+#include "platform/keyboard.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;
@@ -25,8 +26,8 @@ TEST(Keyboard, KeyPressedSeesKeptScanCodeAndTakesNothing) {
   std::vector<int> seen;
   RunHeadless(
       [&] {
-        seen.push_back(ReadKey());      // 0 of the arrow
-        seen.push_back(KeyPressed());   // its scan code is kept
+        seen.push_back(ReadKey());     // 0 of the arrow
+        seen.push_back(KeyPressed());  // its scan code is kept
         seen.push_back(KeyPressed());
         seen.push_back(ReadKey());
       },
@@ -76,9 +77,19 @@ TEST(Keyboard, CtrlBreakEndsWithCaretCAndStatus255) {
   };
   const Case cases[] = {
       {"AtReadKey", "a Break", [] { ReadKey(); }, false},
-      {"AtConsoleOutput", "Break", [] { KeyPressed(); WriteString("never"); }, false},
+      {"AtConsoleOutput", "Break",
+       [] {
+         KeyPressed();
+         WriteString("never");
+       },
+       false},
       {"AtProgramEnd", "Break", [] { KeyPressed(); }, false},
-      {"KeyPressedReportsIt", "Break", [] { KeyPressed(); EXPECT_TRUE(KeyPressed()); }, true},
+      {"KeyPressedReportsIt", "Break",
+       [] {
+         KeyPressed();
+         EXPECT_TRUE(KeyPressed());
+       },
+       true},
   };
   for (const Case& c : cases) {
     const auto result = RunHeadless([&] { c.body(); }, c.keys);

@@ -1,8 +1,9 @@
 // The run-time: the generator, and the file steps with their error report.
+#include "platform/runtime.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/runtime.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;
@@ -129,8 +130,8 @@ TEST(Files, NameLookupIgnoresCaseWhenNoExactMatch) {
     const char* name;
     int expected;  // first byte, or -1 for not opened
   };
-  for (const Case& c : {Case{"PANEL.vlk", 'a'}, Case{"panel.vlk", 'a'}, Case{"mina.vlk", 'm'},
-                        Case{"MINA.VLK", 'm'}, Case{"mina.vl", -1}}) {
+  for (const Case& c : {Case{"PANEL.vlk", 'a'}, Case{"panel.vlk", 'a'}, Case{"mina.vlk", 'm'}, Case{"MINA.VLK", 'm'},
+                        Case{"mina.vl", -1}}) {
     int got = -1;
     RunHeadless([&] {
       RecordFile file;

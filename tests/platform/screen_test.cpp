@@ -44,16 +44,16 @@ TEST_P(LineTable, DrawsExactlyThesePixels) {
   EXPECT_EQ(PixelsOf(9), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screen, LineTable,
-    ::testing::Values(LineCase{"SinglePoint", 5, 5, 5, 5, {{5, 5}}},
-                      LineCase{"Vertical", 3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
-                      LineCase{"BackwardsHorizontal", 4, 2, 1, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
-                      LineCase{"Diagonal", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
-                      LineCase{"ClippedPastLeftTop", -2, -2, 1, 1, {{0, 0}, {1, 1}}},
-                      LineCase{"ClippedAtBottomRight", 639, 478, 641, 480, {{639, 478}}},
-                      LineCase{"WhollyOffScreen", 700, 10, 800, 10, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screen, LineTable,
+                         ::testing::Values(LineCase{"SinglePoint", 5, 5, 5, 5, {{5, 5}}},
+                                           LineCase{"Vertical", 3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+                                           LineCase{
+                                               "BackwardsHorizontal", 4, 2, 1, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+                                           LineCase{"Diagonal", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
+                                           LineCase{"ClippedPastLeftTop", -2, -2, 1, 1, {{0, 0}, {1, 1}}},
+                                           LineCase{"ClippedAtBottomRight", 639, 478, 641, 480, {{639, 478}}},
+                                           LineCase{"WhollyOffScreen", 700, 10, 800, 10, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Screen, RectangleIsFourEdgesWithCornersAndUntouchedInside) {
   RunWithScreen([] {

@@ -32,7 +32,8 @@ class Program : public ::testing::Test {
     art_.Write("menu2.vlk", test_support::SolidPicture(221, 170, 6));
     art_.Write("help.vlk", test_support::SolidPicture(64, 32, 5));
     art_.Write("PANEL.vlk", test_support::SolidPicture(640, 20, 14));
-    for (const char* cell : {"KLETKA.vlk", "OPCLET.vlk", "mina.vlk"}) art_.Write(cell, test_support::SolidPicture(20, 20, 7));
+    for (const char* cell : {"KLETKA.vlk", "OPCLET.vlk", "mina.vlk"})
+      art_.Write(cell, test_support::SolidPicture(20, 20, 7));
     art_.Write("POPAL.vlk", test_support::SolidPicture(20, 20, 11));
   }
 
@@ -62,9 +63,9 @@ uint8_t MenuShown() { return Pixel(300, 110); }
 struct MenuCase {
   const char* name;
   const char* keys;
-  uint8_t menu;                  // the menu showing when the keys run out
-  std::vector<uint8_t> frames;   // entries 1..3
-  uint8_t outside;               // a pixel outside the panel: backdrop or black
+  uint8_t menu;                 // the menu showing when the keys run out
+  std::vector<uint8_t> frames;  // entries 1..3
+  uint8_t outside;              // a pixel outside the panel: backdrop or black
 };
 
 class MenuTable : public Program, public ::testing::WithParamInterface<MenuCase> {};
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"EscOnEntryOneOpensLevelMenu", "x | Esc", kLevelMenu, {4, kLevelMenu, kLevelMenu}, kBackdrop},
         MenuCase{"LevelMenuMovesItsOwnMark", "x | Enter | Up", kLevelMenu, {2, 2, 4}, kBackdrop},
         // Esc in the level menu: the main menu, entry 1 marked, over it.
-        MenuCase{"EscInLevelMenuBackToMainMenu", "x | Enter | Down Esc", kMainMenu, {4, kMainMenu, kMainMenu}, kBackdrop},
+        MenuCase{
+            "EscInLevelMenuBackToMainMenu", "x | Enter | Down Esc", kMainMenu, {4, kMainMenu, kMainMenu}, kBackdrop},
         // The key that ends the help page is the main menu's first key.
         MenuCase{"EnterAfterHelpOpensLevelMenu", "x | Down Enter | Enter", kLevelMenu, {4, kLevelMenu, kLevelMenu}, 0},
         MenuCase{"DownAfterHelpMarksEntryTwo", "x | Down Enter | Down", kMainMenu, {2, 4, 2}, 0},
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Program, SplashShowsLogoOverBackdropUntilAKey) {
   const auto result = Play("");
   EXPECT_TRUE(result.end.waiting);
-  EXPECT_EQ(Pixel(123, 61), 15);   // the logo's top-left pixel lands one row below y
+  EXPECT_EQ(Pixel(123, 61), 15);  // the logo's top-left pixel lands one row below y
   EXPECT_EQ(Pixel(123, 60), kBackdrop);
   EXPECT_EQ(Pixel(0, 1), kBackdrop);
   EXPECT_EQ(Pixel(0, 0), 0);  // a picture drawn at y = 0 never covers row 0
@@ -175,7 +177,8 @@ TEST_P(ClosingTable, ClosingScreenScrollsToItsFinalRowsAndEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingTable,
-                         ::testing::Values(ClosingCase{"Enter", "x | Up Enter | q"}, ClosingCase{"Esc", "x | Up Esc | q"}),
+                         ::testing::Values(ClosingCase{"Enter", "x | Up Enter | q"},
+                                           ClosingCase{"Esc", "x | Up Esc | q"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Program, ClosingLinesHaveTheirExactWidths) {
@@ -187,8 +190,8 @@ TEST_F(Program, ClosingLinesHaveTheirExactWidths) {
     const std::string text = TextRow(row);
     return text.find_last_not_of(' ') + 1;
   };
-  EXPECT_EQ(used(0), 45U);   // 21 spaces and 24 characters of banner
-  EXPECT_EQ(used(1), 44U);   // 22 spaces and 22 characters
+  EXPECT_EQ(used(0), 45U);  // 21 spaces and 24 characters of banner
+  EXPECT_EQ(used(1), 44U);  // 22 spaces and 22 characters
   EXPECT_EQ(used(14), 79U);
   EXPECT_EQ(used(15), 80U);
   EXPECT_EQ(used(17), 80U);
@@ -278,7 +281,9 @@ TEST_F(Program, BinaryReportsExitStatusAndPassesStandardOutput) {
   art_.Write("KLETKA.vlk", cell);
   const auto report = art_.path() / "r.txt";
   std::string output;
-  EXPECT_EQ(RunBinary("--art " + art_.path().string() + " --keys 'x | Enter | Enter' --report " + report.string(), &output), 0);
+  EXPECT_EQ(
+      RunBinary("--art " + art_.path().string() + " --keys 'x | Enter | Enter' --report " + report.string(), &output),
+      0);
   EXPECT_EQ(output.rfind("Runtime error 100 at ", 0), 0U) << output;
   EXPECT_EQ(ReadFile(report), "end=exit\nstatus=100\ngraphics=open\ncolor=4\n");
 }

@@ -96,7 +96,8 @@ std::vector<uint8_t> Picture4(const std::vector<std::string>& rows) {
 
 std::vector<uint8_t> SolidPicture(int width, int height, uint8_t index) {
   const char digit = "0123456789ABCDEF"[index & 15];
-  return Picture4(std::vector<std::string>(static_cast<size_t>(height), std::string(static_cast<size_t>(width), digit)));
+  return Picture4(
+      std::vector<std::string>(static_cast<size_t>(height), std::string(static_cast<size_t>(width), digit)));
 }
 
 std::string TextRow(int row) {

@@ -23,16 +23,15 @@ namespace fs = std::filesystem;
 
 // The game's colour names, in the screen's numbering 0..15.
 const char* const kColourNames[16] = {
-    "black",    "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light-grey",
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light-grey",
     "dark-grey", "light-blue", "light-green", "light-cyan", "light-red", "light-magenta", "yellow", "white"};
 
 // The usual 16-colour palette order of picture files, as red, green, blue;
 // file index i shows screen colour i with bits 0 and 2 exchanged.
-const uint8_t kFilePalette[16][3] = {
-    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
+const uint8_t kFilePalette[16][3] = {{0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
+                                     {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
+                                     {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
+                                     {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
 
 uint8_t FileIndex(int screen_colour) {
   const auto c = static_cast<unsigned>(screen_colour);
@@ -245,8 +244,10 @@ Picture Render(const fs::path& source, int depth) {
     } else if (op == "box" || op == "frame") {
       need(5);
       const int colour = Colour(w[5], where);
-      if (op == "box") paint.Box(x(1), y(2), n(3), n(4), colour);
-      else paint.Frame(x(1), y(2), n(3), n(4), colour);
+      if (op == "box")
+        paint.Box(x(1), y(2), n(3), n(4), colour);
+      else
+        paint.Frame(x(1), y(2), n(3), n(4), colour);
     } else if (op == "line") {
       need(5);
       paint.LineTo(x(1), y(2), x(3), y(4), Colour(w[5], where));
@@ -329,9 +330,9 @@ std::vector<uint8_t> PictureFile(const Picture& p) {
   Put(out, 40, 4);
   Put(out, static_cast<uint32_t>(p.width), 4);
   Put(out, static_cast<uint32_t>(p.height), 4);
-  Put(out, 1, 2);   // planes
-  Put(out, 4, 2);   // bits per pixel
-  Put(out, 0, 4);   // no compression
+  Put(out, 1, 2);  // planes
+  Put(out, 4, 2);  // bits per pixel
+  Put(out, 0, 4);  // no compression
   Put(out, data_size, 4);
   Put(out, 2835, 4);  // 72 dots an inch
   Put(out, 2835, 4);

@@ -37,8 +37,10 @@ int main(int argc, char** argv) {
         const unsigned u = psf[pos] | (unsigned{psf[pos + 1]} << 8);
         pos += 2;
         if (u == 0xFFFF) break;
-        if (u == 0xFFFE) in_sequence = true;
-        else if (!in_sequence && u < 128 && glyph_of[u] < 0) glyph_of[u] = static_cast<int>(g);
+        if (u == 0xFFFE)
+          in_sequence = true;
+        else if (!in_sequence && u < 128 && glyph_of[u] < 0)
+          glyph_of[u] = static_cast<int>(g);
       }
     }
   }

@@ -60,8 +60,8 @@ struct Place {
 
 // Ordinary places, the screen's edges, and coordinates where screen x and
 // screen y wrap around in 16 bits.
-constexpr Place kPlaces[] = {{0, 0, 0},         {123, 60, 1},     {-7, -3, 1},       {620, 440, 0},
-                             {639, 479, 2},     {32760, 100, 1},  {-32768, 32767, 0}};
+constexpr Place kPlaces[] = {{0, 0, 0},     {123, 60, 1},    {-7, -3, 1},       {620, 440, 0},
+                             {639, 479, 2}, {32760, 100, 1}, {-32768, 32767, 0}};
 
 }  // namespace
 
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fine = returned ? (result == height && end.status == 0) : end.status != 0;
     }
     if (!fine || LowestFreeDescriptor() != free_descriptor) {
-      std::fprintf(stderr, "fuzz_picture: at (%d, %d) transparent %u: returned %d result %d status %d\n",
-                   place.x, place.y, unsigned{place.transparent}, int{returned}, int{result}, end.status);
+      std::fprintf(stderr, "fuzz_picture: at (%d, %d) transparent %u: returned %d result %d status %d\n", place.x,
+                   place.y, unsigned{place.transparent}, int{returned}, int{result}, end.status);
       std::abort();
     }
   }

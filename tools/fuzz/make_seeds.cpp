@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     int32_t width, height;
     uint16_t bits;
   };
-  const Seed seeds[] = {{"tiny.vlk", 5, 3, 4},  {"cell.vlk", 20, 20, 4}, {"tile.vlk", 40, 40, 4},
-                        {"wide.vlk", 9, 2, 4},  {"odd.vlk", 3, 7, 4},    {"bits8.vlk", 4, 2, 8}};
+  const Seed seeds[] = {{"tiny.vlk", 5, 3, 4}, {"cell.vlk", 20, 20, 4}, {"tile.vlk", 40, 40, 4},
+                        {"wide.vlk", 9, 2, 4}, {"odd.vlk", 3, 7, 4},    {"bits8.vlk", 4, 2, 8}};
   uint8_t pattern = 0x12;
   for (const Seed& s : seeds) {
     const std::string path = std::string(argv[1]) + "/" + s.name;

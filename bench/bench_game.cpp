@@ -28,9 +28,11 @@
 
 #include "minefield/board.h"
 #include "minefield/game.h"
+#include "minefield/play_helpers.h"
 #include "platform/headless_host.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -38,44 +40,16 @@ constexpr int16_t kCols = 30;
 constexpr int16_t kRows = 16;
 constexpr int16_t kMines = 99;
 
-// A 4-bit picture in the BMP layout with a pattern of all sixteen indices.
-std::vector<uint8_t> Picture(int w, int h) {
-  const int row_bytes = (w + 7) / 8 * 4;
-  std::vector<uint8_t> file(118, 0);
-  auto put = [&](size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put(2, static_cast<uint32_t>(118 + row_bytes * h), 4);
-  put(10, 118, 4);
-  put(14, 40, 4);
-  put(18, static_cast<uint32_t>(w), 4);
-  put(22, static_cast<uint32_t>(h), 4);
-  put(26, 1, 2);
-  put(28, 4, 2);
-  for (int y = 0; y < h; ++y) {
-    for (int b = 0; b < row_bytes; ++b) file.push_back(static_cast<uint8_t>((y * 7 + b * 3) & 0xFF));
-  }
-  return file;
-}
-
 class PictureFolder {
  public:
   PictureFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "minefield-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
     const std::pair<const char*, std::pair<int, int>> pictures[] = {
         {"bomb.vlk", {40, 40}},   {"PANEL.vlk", {640, 56}}, {"KLETKA.vlk", {20, 20}},
         {"OPCLET.vlk", {20, 20}}, {"mina.vlk", {20, 20}},   {"POPAL.vlk", {56, 40}},
     };
     for (const auto& [name, size] : pictures) {
-      const auto bytes = Picture(size.first, size.second);
-      std::ofstream out(path_ / name, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      folder_.Write(name, test_support::PatternPicture(size.first, size.second));
     }
-    platform::SetFileFolders({path_.string()});
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ < 0) throw std::runtime_error("inotify");
   }
@@ -83,18 +57,14 @@ class PictureFolder {
   // unwatched and one more run counts.
   void Watch(bool on) {
     if (on) {
-      watch_ = inotify_add_watch(inotify_, path_.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+      watch_ = inotify_add_watch(inotify_, folder_.path().c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
       if (watch_ < 0) throw std::runtime_error("inotify watch");
     } else if (watch_ >= 0) {
       inotify_rm_watch(inotify_, watch_);
       watch_ = -1;
     }
   }
-  ~PictureFolder() {
-    close(inotify_);
-    platform::SetFileFolders({"."});
-    std::filesystem::remove_all(path_);
-  }
+  ~PictureFolder() { close(inotify_); }
   // Files opened in the folder since the last call.
   long TakeOpenings() const {
     long n = 0;
@@ -112,7 +82,7 @@ class PictureFolder {
   }
 
  private:
-  std::filesystem::path path_;
+  test_support::TempDir folder_;
   int inotify_ = -1;
   int watch_ = -1;
 };
@@ -141,23 +111,6 @@ std::vector<platform::KeyBurst> Bursts(const std::string& script) {
   return *bursts;
 }
 
-// The cells Space on (c, r) uncovers: its empty region with the rim.
-size_t Uncovered(const Board& b, int c0, int r0) {
-  std::set<std::pair<int, int>> open{{c0, r0}};
-  std::vector<std::pair<int, int>> todo{{c0, r0}};
-  while (!todo.empty()) {
-    const auto [c, r] = todo.back();
-    todo.pop_back();
-    if (b.MineGrid[c][r] != 0) continue;
-    for (int i = c - 1; i <= c + 1; ++i) {
-      for (int j = r - 1; j <= r + 1; ++j) {
-        if (i >= 1 && i <= b.cols && j >= 1 && j <= b.rows && open.insert({i, j}).second) todo.push_back({i, j});
-      }
-    }
-  }
-  return open.size();
-}
-
 struct Flood {
   uint32_t seed = 0;
   int col = 0, row = 0;
@@ -177,7 +130,7 @@ Flood LargestFlood() {
     for (int c = 1; c <= kCols; ++c) {
       for (int r = 1; r <= kRows; ++r) {
         if (board.MineGrid[c][r] != 0) continue;
-        const size_t n = Uncovered(board, c, r);
+        const size_t n = play::Uncovered(board, {c, r}).size();
         if (n > best.cells) best = {seed, c, r, n};
       }
     }

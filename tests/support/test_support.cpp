@@ -94,6 +94,13 @@ std::vector<uint8_t> Picture4(const std::vector<std::string>& rows) {
   return PictureFile({static_cast<int32_t>(width), static_cast<int32_t>(rows.size())}, data);
 }
 
+std::vector<uint8_t> PatternPicture(int width, int height) {
+  const size_t size = static_cast<size_t>((width + 7) / 8 * 4) * static_cast<size_t>(height);
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 17);
+  return PictureFile({width, height}, data);
+}
+
 std::vector<uint8_t> SolidPicture(int width, int height, uint8_t index) {
   const char digit = "0123456789ABCDEF"[index & 15];
   return Picture4(

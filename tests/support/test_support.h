@@ -58,6 +58,9 @@ std::vector<uint8_t> PictureFile(const PictureFields& fields, const std::vector<
 // multiple of 4 bytes.
 std::vector<uint8_t> Picture4(const std::vector<std::string>& rows);
 
+// A 4-bit width x height picture whose pixel bytes run through every index.
+std::vector<uint8_t> PatternPicture(int width, int height);
+
 // A width x height picture of one picture colour index.
 std::vector<uint8_t> SolidPicture(int width, int height, uint8_t index);
 

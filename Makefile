@@ -3,12 +3,13 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+SOAK_SECONDS ?= 120
 ASAN_BUILD ?= build-asan
 # Warnings are errors under CI.
 WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test play install bench fuzz screenshots clean
+.PHONY: all deps configure build test play install bench fuzz soak screenshots clean
 
 all: build
 
@@ -42,6 +43,9 @@ bench: build
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+
+soak: build
+	$(BUILD)/tools/soak/minefield-soak --seconds $${SOAK_SECONDS:-120}
 
 screenshots: build
 	@scripts/screenshots $(BUILD)

@@ -29,7 +29,9 @@ int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transpa
   if (Field16(header, 28) != 4) return -2;
 
   const int32_t w = Field32(header, 18);
-  const int32_t data_offset = Field32(header, 10);
+  // An unsigned byte position, as the DOS move took it: past the end is no
+  // failure, only the reads that follow meet the end.
+  const auto data_offset = static_cast<uint32_t>(Field32(header, 10));
   // The low 16 bits of the height, read as signed: 32768..65535 are negative
   // and 65536 is 0, so such pictures draw nothing. Meant.
   const auto h = static_cast<int16_t>(Field32(header, 22));

@@ -159,12 +159,9 @@ void ReadRecord(RecordFile& file, void* record) {
   if (done < file.record_size) RunError(100, FileStep::Read, static_cast<uint32_t>(file.position));
 }
 
-// Reads go by position, so a move only sets it; past the end is no failure.
-void SeekRecord(RecordFile& file, int32_t record) {
-  const int64_t offset = int64_t{record} * file.record_size;
-  if (offset < 0) RunError(EINVAL, FileStep::Seek, static_cast<uint32_t>(record));
-  file.position = offset;
-}
+// Reads go by position, so a move only sets it; past the end is no failure,
+// and no position can fail, as with the DOS move.
+void SeekRecord(RecordFile& file, uint32_t record) { file.position = int64_t{record} * file.record_size; }
 
 void CloseRecordFile(RecordFile& file) {
   const int fd = file.fd;

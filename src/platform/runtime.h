@@ -46,7 +46,7 @@ void ReopenRecordFile(RecordFile& file, uint16_t record_size);
 // Reads the next record; meeting the end of the file is run-time error 100.
 void ReadRecord(RecordFile& file, void* record);
 // Moves to record k (byte k * record size); past the end is no failure.
-void SeekRecord(RecordFile& file, int32_t record);
+void SeekRecord(RecordFile& file, uint32_t record);
 void CloseRecordFile(RecordFile& file);
 
 // The file steps, named in the run-time error's place (the segment part).

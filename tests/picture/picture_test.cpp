@@ -147,6 +147,15 @@ TEST(DrawPicture, EdgeCasesOfTheLayout) {
       {"transparency's extra byte meets the end", {8, 0}, {}, 1, std::nullopt, 100, {}},
       {"shorter than the header", {8, 1}, two_rows_of_4, 0, std::nullopt, 100, {}, 29},
       {"8 bits per pixel", {2, 2, 8}, two_rows_of_4, 0, -2, 0, {}},
+      // The offset is an unsigned position: 0x80000000 lies far past the end.
+      {"offset past the end with nothing to read", {8, 0, 4, 0x80000000U}, {}, 0, 0, 0, {}},
+      {"offset past the end meets the end at the first byte",
+       {8, 2, 4, 0xFFFFFFF0U},
+       two_rows_of_4,
+       0,
+       std::nullopt,
+       100,
+       {}},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -57,7 +57,10 @@ static void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 }
 
 std::vector<uint8_t> PictureFile(const PictureFields& fields, const std::vector<uint8_t>& pixel_bytes) {
-  std::vector<uint8_t> file(std::max<size_t>(fields.data_offset, 54), 0);
+  // An offset far past any real file leaves the pixel bytes after the
+  // colour table, where nothing reads them.
+  const size_t data_at = fields.data_offset <= (1U << 20) ? fields.data_offset : 118;
+  std::vector<uint8_t> file(std::max<size_t>(data_at, 54), 0);
   file[0] = 'B';
   file[1] = 'M';
   Put32(file, 2, static_cast<uint32_t>(file.size() + pixel_bytes.size()));
@@ -67,7 +70,7 @@ std::vector<uint8_t> PictureFile(const PictureFields& fields, const std::vector<
   Put32(file, 22, static_cast<uint32_t>(fields.height));
   Put16(file, 26, 1);
   Put16(file, 28, fields.bits_per_pixel);
-  file.resize(fields.data_offset);
+  file.resize(data_at);
   file.insert(file.end(), pixel_bytes.begin(), pixel_bytes.end());
   return file;
 }

@@ -46,13 +46,20 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     }
     std::string* target = nullptr;
     std::string seed_text;
-    if (name == "--art") target = &options.art_dir;
-    else if (name == "--keys") target = &options.keys;
-    else if (name == "--screen") target = &options.screen_png;
-    else if (name == "--frames") target = &options.frames_dir;
-    else if (name == "--console") target = &options.console_txt;
-    else if (name == "--report") target = &options.report_txt;
-    else if (name == "--seed") target = &seed_text;
+    if (name == "--art")
+      target = &options.art_dir;
+    else if (name == "--keys")
+      target = &options.keys;
+    else if (name == "--screen")
+      target = &options.screen_png;
+    else if (name == "--frames")
+      target = &options.frames_dir;
+    else if (name == "--console")
+      target = &options.console_txt;
+    else if (name == "--report")
+      target = &options.report_txt;
+    else if (name == "--seed")
+      target = &seed_text;
     else {
       error = "unknown argument '" + args[i] + "'";
       return std::nullopt;
@@ -83,11 +90,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 }
 
 void WriteScreenPng(const std::string& path) {
-  static const uint8_t kVga[16][3] = {
-      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+  static const uint8_t kVga[16][3] = {{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+                                      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+                                      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+                                      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -119,7 +125,8 @@ std::string ConsoleText() {
   text += "cursor=" + std::to_string(platform::Console.cursor_col + 1) + "," +
           std::to_string(platform::Console.cursor_row + 1) + "\n";
   for (int row = 0; row < kTextRows; ++row) {
-    for (int col = 0; col < kTextColumns; ++col) text += "0123456789ABCDEF"[platform::Console.cells[row][col].attr & 0x0F];
+    for (int col = 0; col < kTextColumns; ++col)
+      text += "0123456789ABCDEF"[platform::Console.cells[row][col].attr & 0x0F];
     text += '\n';
   }
   return text;
@@ -146,8 +153,10 @@ Result Run(const Options& options) {
   if (!options.frames_dir.empty()) std::filesystem::create_directories(options.frames_dir);
   platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
   Result result;
-  if (!options.frames_dir.empty()) {
+  if (!options.frames_dir.empty() || options.on_wait) {
     host.on_frame = [&] {
+      if (options.on_wait) options.on_wait();
+      if (options.frames_dir.empty()) return;
       char name[32];
       std::snprintf(name, sizeof name, "/%04d.png", ++result.frames);
       WriteScreenPng(options.frames_dir + name);

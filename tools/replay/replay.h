@@ -2,6 +2,7 @@
 // The replay runner: the whole program on the headless host, with its
 // screens, text screen and ending written to files.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct Options {
   std::string frames_dir;
   std::string console_txt;
   std::string report_txt;
+  // Not from the command line: called each time the program starts to wait
+  // for a key with graphics open, for checks made from outside (the soak).
+  std::function<void()> on_wait;
 };
 
 // Parses the command line; on a bad argument returns nothing with the

@@ -67,8 +67,10 @@ def gone(pid, sig=signal.SIGTERM):
 
 
 def first_frame(title, program, cwd):
+    # Only the helper's own line comes through the pipe; the program's
+    # output goes to standard error.
     out = subprocess.run([xwindow, 'first-frame', title, '--', program], cwd=cwd, env=env, check=True,
-                         capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout
+                         stdout=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL).stdout
     fields = dict(word.split('=') for word in out.split())
     return int(fields['pid']), float(fields['ms'])
 

@@ -1,0 +1,8 @@
+#pragma once
+#include <SDL.h>
+
+namespace platform::sdl {
+// The file descriptor of the window's X display connection; -1 for a
+// window of another video driver.
+int DisplayConnection(SDL_Window* window);
+}  // namespace platform::sdl

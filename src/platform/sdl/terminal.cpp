@@ -1,0 +1,148 @@
+#include "platform/sdl/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cp866.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// The terminal's own settings while the closing screen has it unbuffered;
+// read by signal handlers, so plain flags.
+struct termios saved_settings;
+volatile sig_atomic_t settings_saved = 0;
+volatile sig_atomic_t raw_now = 0;
+
+// VGA's colour order against the terminal's.
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(const TextCell& cell) { return (cell.ch == ' ' || cell.ch == 0) && (cell.attr & 0x70) == 0; }
+
+// Light grey on black is the terminal's own colours.
+void AppendColours(std::string& out, uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  out += "\x1b[";
+  out += fg == 7 ? "39" : std::to_string((fg < 8 ? 30 : 90) + kAnsiOrder[fg & 7]);
+  out += bg == 0 ? ";49m" : ";" + std::to_string(40 + kAnsiOrder[bg]) + "m";
+}
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool SameScreen(const ConsoleState& a, const ConsoleState& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_col == b.cursor_col &&
+         a.cursor_row == b.cursor_row;
+}
+
+}  // namespace
+
+std::string TextScreenForTerminal(const ConsoleState& console, int previous_cursor_row) {
+  std::string out;
+  if (previous_cursor_row >= 0) {
+    out += '\r';
+    if (previous_cursor_row > 0) out += "\x1b[" + std::to_string(previous_cursor_row) + "A";
+  }
+  int rows = console.cursor_row + 1;
+  for (int row = rows; row < kTextRows; ++row) {
+    for (const TextCell& cell : console.cells[row]) {
+      if (!IsBlank(cell)) rows = row + 1;
+    }
+  }
+  for (int row = 0; row < rows; ++row) {
+    const TextCell* cells = console.cells[row];
+    int end = kTextColumns;
+    while (end > 0 && IsBlank(cells[end - 1])) --end;
+    int attr = -1;
+    for (int col = 0; col < end; ++col) {
+      if (cells[col].attr != attr) {
+        attr = cells[col].attr;
+        AppendColours(out, cells[col].attr);
+      }
+      out += Cp866ToUtf8(cells[col].ch);
+    }
+    out += "\x1b[0m\x1b[K";
+    if (row + 1 < rows) out += "\r\n";
+  }
+  // Rows shown before below these are gone now.
+  if (previous_cursor_row >= 0) out += "\x1b[J";
+  const int up = rows - 1 - console.cursor_row;
+  if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
+  out += '\r';
+  if (console.cursor_col > 0) out += "\x1b[" + std::to_string(console.cursor_col) + "C";
+  return out;
+}
+
+Terminal::Terminal() : input_(isatty(STDIN_FILENO) == 1), output_(isatty(STDOUT_FILENO) == 1) {
+  for (auto& row : last_.cells) {
+    for (TextCell& cell : row) cell = {' ', 0x07};
+  }
+}
+
+Terminal::~Terminal() { Restore(); }
+
+void Terminal::Show(const ConsoleState& console) {
+  if (SameScreen(console, last_)) return;
+  if (output_) WriteAll(STDOUT_FILENO, TextScreenForTerminal(console, shown_ ? last_.cursor_row : -1));
+  shown_ = true;
+  last_ = console;
+}
+
+bool Terminal::WaitForKey(int timeout_ms, int wake_fd) {
+  if (!input_) return false;
+  if (!settings_saved) {
+    if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
+      input_ = false;
+      return false;
+    }
+    settings_saved = 1;
+  }
+  Resume();
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int ready = poll(fds, wake_fd >= 0 ? 2 : 1, timeout_ms);
+  // The end of input or a hang-up counts as a key: nothing else can come.
+  return ready > 0 && fds[0].revents != 0;
+}
+
+int Terminal::ReadByte() {
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+// Unbuffered and without echo, so a key waits unread; Ctrl+C still sends
+// the interrupt, which the game takes as Ctrl-Break.
+void Terminal::Resume() {
+  if (!settings_saved || raw_now) return;
+  struct termios raw = saved_settings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSANOW: what the player typed stays in the terminal's queue.
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_now = 1;
+}
+
+void Terminal::Restore() {
+  if (!raw_now) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  raw_now = 0;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,69 @@
+#include "platform/sdl/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using platform::sdl::TextScreenForTerminal;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+platform::ConsoleState BlankConsole() {
+  platform::ConsoleState console{};
+  for (auto& row : console.cells) {
+    for (platform::TextCell& cell : row) cell = {' ', 0x07};
+  }
+  return console;
+}
+
+void Put(platform::ConsoleState& console, int row, int col, const std::string& bytes, uint8_t attr) {
+  for (const char ch : bytes) console.cells[row][col++] = {static_cast<uint8_t>(ch), attr};
+}
+
+// The closing screen's shape: text in yellow down to row 18, two empty rows,
+// the cursor in the first column of row 20.
+TEST(SdlTerminal, TheTextScreenGoesBelowWhatTheTerminalShows) {
+  platform::ConsoleState console = BlankConsole();
+  Put(console, 0, 16, "\xB1The best\xB1", 0x0E);
+  Put(console, 17, 0, "\x8F\xE0\xA8\xA2\xA5\xE2", 0x0E);
+  console.cursor_row = 19;
+  console.cursor_col = 0;
+  const std::string out = TextScreenForTerminal(console, -1);
+  EXPECT_EQ(out.find("\x1b[J"), std::string::npos) << "earlier lines are left alone";
+  EXPECT_NE(out.find("\x1b[93;49m▒The best▒"), std::string::npos) << out;
+  EXPECT_NE(out.find("Привет"), std::string::npos);
+  EXPECT_EQ(Count(out, "\r\n"), 19U) << "twenty rows, the cursor's the last";
+  EXPECT_EQ(out.substr(out.size() - 1), "\r") << "cursor in column 1 of the last row";
+  EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos) << "the terminal's colours come back";
+}
+
+TEST(SdlTerminal, TheCursorIsLeftWhereTheTextScreenHasIt) {
+  platform::ConsoleState console = BlankConsole();
+  Put(console, 0, 0, "^C", 0x07);
+  Put(console, 3, 0, "x", 0x07);
+  console.cursor_row = 1;
+  console.cursor_col = 2;
+  const std::string out = TextScreenForTerminal(console, -1);
+  EXPECT_EQ(Count(out, "\r\n"), 3U);
+  EXPECT_NE(out.find("^C"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 9), "\x1b[2A\r\x1b[2C") << "up two rows, two columns in";
+}
+
+// Shown again (the "^C" after the closing screen), the rows are drawn over
+// the ones shown before, from their top.
+TEST(SdlTerminal, ShownAgainItDrawsOverItself) {
+  platform::ConsoleState console = BlankConsole();
+  Put(console, 18, 0, "^C", 0x0E);
+  console.cursor_row = 19;
+  const std::string out = TextScreenForTerminal(console, 19);
+  EXPECT_EQ(out.substr(0, 6), "\r\x1b[19A");
+  EXPECT_NE(out.find("\x1b[J"), std::string::npos);
+}
+
+}  // namespace

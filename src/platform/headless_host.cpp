@@ -45,7 +45,7 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
         error = "bad key byte '" + std::string(word) + "' (use #0 to #255)";
         return std::nullopt;
       }
-      bursts.back().push_back({static_cast<uint8_t>(value), 0});
+      bursts.back().push_back({static_cast<uint8_t>(value), 0, false, true});
     } else if (word.size() == 1) {
       bursts.back().push_back({static_cast<uint8_t>(word[0]), 0});
     } else {
@@ -75,6 +75,8 @@ bool HeadlessHost::DeliverNextBurst() {
   for (const ScriptKey& key : bursts_[next_burst_++]) {
     if (key.is_break) {
       NoteBreak();
+    } else if (key.lone_byte) {
+      PushByte(key.ch);
     } else {
       PushKey(key.ch, key.scan);
     }

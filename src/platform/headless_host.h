@@ -18,6 +18,7 @@ struct ScriptKey {
   uint8_t ch = 0;
   uint8_t scan = 0;
   bool is_break = false;
+  bool lone_byte = false;  // "#N": the byte N alone, even for 0
 };
 using KeyBurst = std::vector<ScriptKey>;
 

@@ -34,7 +34,8 @@ class Host {
   virtual uint32_t ClockHundredths() = 0;
   // The process's standard output (the run-time's error line).
   virtual void WriteStandardOutput(std::string_view text) = 0;
-  // The program has ended with this status; restore whatever the host set up.
+  // The program has ended with this status (-1: it was waiting for a key, or
+  // the run failed outside the program); restore whatever the host set up.
   virtual void Finish(int status) = 0;
 };
 

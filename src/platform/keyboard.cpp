@@ -10,8 +10,10 @@
 namespace platform {
 
 struct KeyboardState {
-  std::deque<uint16_t> buffer;  // scan code in the high byte, character in the low
-  int kept_scan = -1;           // the second half of an extended key already read
+  // Character in bits 0..7, scan code in bits 8..15, and kLoneByte for a
+  // byte that comes alone: a 0 that no scan code follows.
+  std::deque<uint32_t> buffer;
+  int kept_scan = -1;  // the second half of an extended key already read
   bool last_poll_found_none = false;
 };
 static KeyboardState Keyboard;
@@ -24,7 +26,11 @@ void ResetKeyboard() {
   break_pending = false;
 }
 
-void PushKey(uint8_t ch, uint8_t scan) { Keyboard.buffer.push_back(static_cast<uint16_t>(scan << 8 | ch)); }
+constexpr uint32_t kLoneByte = 1U << 16;
+
+void PushKey(uint8_t ch, uint8_t scan) { Keyboard.buffer.push_back(uint32_t{scan} << 8 | ch); }
+
+void PushByte(uint8_t byte) { Keyboard.buffer.push_back(kLoneByte | byte); }
 
 void NoteBreak() { break_pending = true; }
 
@@ -61,10 +67,10 @@ uint8_t ReadKey() {
     while (Keyboard.buffer.empty() && !platform::BreakPending()) host.WaitForKeys(platform::KeyWait::Block);
     platform::ActOnBreak();
   }
-  const uint16_t key = Keyboard.buffer.front();
+  const uint32_t key = Keyboard.buffer.front();
   Keyboard.buffer.pop_front();
   const auto ch = static_cast<uint8_t>(key & 0xFFU);
-  if (ch == 0) Keyboard.kept_scan = key >> 8;
+  if (ch == 0 && (key & platform::kLoneByte) == 0) Keyboard.kept_scan = static_cast<int>((key >> 8) & 0xFFU);
   return ch;
 }
 

@@ -14,6 +14,8 @@ namespace platform {
 void ResetKeyboard();
 // Host side: a key arrives. ch 0 marks an extended key with its scan code.
 void PushKey(uint8_t ch, uint8_t scan);
+// Host side: one byte alone, even a 0, with no scan code after it.
+void PushByte(uint8_t byte);
 // Host side: Ctrl-Break, noted at once; safe to call from a signal handler.
 void NoteBreak();
 // Keys in the buffer, a kept scan code not counted.

@@ -171,7 +171,9 @@ void CloseRecordFile(RecordFile& file) {
 
 // The place names the failing step: the segment is the step (1 open, 2 read,
 // 3 move, 4 close), the offset the low 16 bits of the file position.
+// A noted Ctrl-Break acts first: the report is output, and the program ends.
 void RunError(uint16_t code, FileStep step, uint32_t position) {
+  platform::ActOnBreak();
   char line[64];
   std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", unsigned{code} % 1000U,
                 static_cast<unsigned>(step), position & 0xFFFFU);
@@ -198,6 +200,11 @@ ProgramEnd RunProgram(Host& host, const std::function<void()>& program) {
     Halt(0);
   } catch (const ProgramEnded& ended) {
     end = ended.end;
+  } catch (...) {
+    // Something outside the program failed (a host writing a frame): the
+    // host still restores what it set up.
+    host.Finish(-1);
+    throw;
   }
   host.Finish(end.waiting ? -1 : end.status);
   return end;

@@ -30,7 +30,7 @@ namespace platform {
 [[noreturn]] void GraphicsNotInitialized();
 }
 
-// The pixel path: a bounds test and an array write, nothing more.
+// The pixel path: the open test, a bounds test and an array write, nothing more.
 inline void PutPixel(int16_t x, int16_t y, uint16_t colour) {
   if (!platform::Screen.open) platform::GraphicsNotInitialized();
   if (static_cast<uint16_t>(x) < kScreenWidth && static_cast<uint16_t>(y) < kScreenHeight) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;
@@ -11,15 +12,16 @@ using test_support::TextRow;
 
 namespace {
 
+// "#0" is the byte 0 alone: no scan code follows it.
 TEST(Keyboard, ExtendedKeyIsZeroThenScanCodeAndCapitalsMatchArrows) {
   std::vector<int> got;
   const auto result = RunHeadless(
       [&] {
         for (;;) got.push_back(ReadKey());  // until the script runs dry
       },
-      "Up Down Left Right H P K M #3");
+      "Up Down Left Right H P K M #0 #3");
   EXPECT_TRUE(result.end.waiting);
-  EXPECT_EQ(got, (std::vector<int>{0, 72, 0, 80, 0, 75, 0, 77, 72, 80, 75, 77, 3}));
+  EXPECT_EQ(got, (std::vector<int>{0, 72, 0, 80, 0, 75, 0, 77, 72, 80, 75, 77, 0, 3}));
 }
 
 TEST(Keyboard, KeyPressedSeesKeptScanCodeAndTakesNothing) {
@@ -84,6 +86,12 @@ TEST(Keyboard, CtrlBreakEndsWithCaretCAndStatus255) {
        },
        false},
       {"AtProgramEnd", "Break", [] { KeyPressed(); }, false},
+      {"AtRunTimeError", "Break",
+       [] {
+         KeyPressed();
+         RunError(100, FileStep::Read, 0);
+       },
+       false},
       {"KeyPressedReportsIt", "Break",
        [] {
          KeyPressed();

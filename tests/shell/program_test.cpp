@@ -289,7 +289,8 @@ TEST_F(Program, BinaryReportsExitStatusAndPassesStandardOutput) {
 }
 
 TEST_F(Program, BinaryRefusesArgumentsItCannotUse) {
-  for (const char* args : {"--bogus", "--seed", "--seed x", "--keys 'Enterr'", "--art /nonexistent-folder"}) {
+  for (const char* args : {"--bogus", "--seed", "--seed x", "--keys 'Enterr'", "--art /nonexistent-folder",
+                           "--console /nonexistent-folder/c.txt", "--frames /proc/frames"}) {
     std::string output;
     EXPECT_EQ(RunBinary(args, &output), 2) << args;
     EXPECT_EQ(output.rfind("minefield-replay: ", 0), 0U) << args << ": " << output;

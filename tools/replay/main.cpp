@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
   try {
     const replay::Result result = replay::Run(*options);
     std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);
+    if (!result.write_error.empty()) {
+      std::fprintf(stderr, "minefield-replay: %s\n", result.write_error.c_str());
+      return 2;
+    }
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "minefield-replay: %s\n", e.what());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/console.h"
@@ -86,6 +87,25 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     error = "--art: '" + options.art_dir + "' is not a folder";
     return std::nullopt;
   }
+  // Outputs that can't be written are found before the run, not after it.
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--screen", &options.screen_png}, {"--console", &options.console_txt}, {"--report", &options.report_txt}};
+  for (const auto& [option, path] : outputs) {
+    if (path->empty()) continue;
+    std::ofstream probe(*path, std::ios::binary | std::ios::app);
+    if (!probe) {
+      error = std::string(option) + ": cannot write '" + *path + "'";
+      return std::nullopt;
+    }
+  }
+  if (!options.frames_dir.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(options.frames_dir, made);
+    if (!std::filesystem::is_directory(options.frames_dir)) {
+      error = "--frames: cannot make the folder '" + options.frames_dir + "'";
+      return std::nullopt;
+    }
+  }
   return options;
 }
 
@@ -146,29 +166,38 @@ static void WriteText(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// Runs an output step; the first failure is kept in result.write_error and
+// the run goes on.
+static void Output(Result& result, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    if (result.write_error.empty()) result.write_error = e.what();
+  }
+}
+
 Result Run(const Options& options) {
   std::string error;
   auto bursts = platform::ParseKeyScript(options.keys, error);
   if (!bursts) throw std::invalid_argument(error);
-  if (!options.frames_dir.empty()) std::filesystem::create_directories(options.frames_dir);
   platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
   Result result;
   if (!options.frames_dir.empty() || options.on_wait) {
     host.on_frame = [&] {
       if (options.on_wait) options.on_wait();
-      if (options.frames_dir.empty()) return;
+      if (options.frames_dir.empty() || !result.write_error.empty()) return;
       char name[32];
       std::snprintf(name, sizeof name, "/%04d.png", ++result.frames);
-      WriteScreenPng(options.frames_dir + name);
+      Output(result, [&] { WriteScreenPng(options.frames_dir + name); });
     };
   }
   platform::SetFileFolders({options.art_dir});
   result.end = platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});
   result.standard_output = host.standard_output();
-  if (!options.screen_png.empty()) WriteScreenPng(options.screen_png);
-  if (!options.console_txt.empty()) WriteText(options.console_txt, ConsoleText());
-  if (!options.report_txt.empty()) WriteText(options.report_txt, ReportText(result.end));
+  if (!options.screen_png.empty()) Output(result, [&] { WriteScreenPng(options.screen_png); });
+  if (!options.console_txt.empty()) Output(result, [&] { WriteText(options.console_txt, ConsoleText()); });
+  if (!options.report_txt.empty()) Output(result, [&] { WriteText(options.report_txt, ReportText(result.end)); });
   return result;
 }
 

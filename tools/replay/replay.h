@@ -33,10 +33,12 @@ struct Result {
   platform::ProgramEnd end;
   std::string standard_output;
   int frames = 0;
+  std::string write_error;  // the first output file that could not be written
 };
 
-// Runs the program; writes the files the options ask for. Throws
-// std::runtime_error when a file cannot be written.
+// Runs the program and writes the files the options ask for; a file that
+// cannot be written is named in write_error. Throws std::invalid_argument
+// for a key script it can't use.
 Result Run(const Options& options);
 
 // The text screen as --console writes it, and the ending as --report does.

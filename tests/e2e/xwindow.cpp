@@ -132,17 +132,7 @@ static int FirstFrame(Display* display, const char* title, char** program) {
   return 1;
 }
 
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: xwindow find|shot|close|first-frame ...\n");
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "xwindow: no display\n");
-    return 2;
-  }
-  XSetErrorHandler(IgnoreErrors);
+static int Run(Display* display, int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "find") {
     const double limit = (argc > 3 ? std::atof(argv[3]) : 10.0) * 1000.0;
@@ -165,4 +155,20 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "xwindow: bad arguments\n");
   return 2;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: xwindow find|shot|close|first-frame ...\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "xwindow: no display\n");
+    return 2;
+  }
+  XSetErrorHandler(IgnoreErrors);
+  const int status = Run(display, argc, argv);
+  XCloseDisplay(display);
+  return status;
 }

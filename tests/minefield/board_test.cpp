@@ -106,6 +106,25 @@ TEST(Board, LoneMineInCornerCountsOneForItsThreeNeighbours) {
   EXPECT_EQ(board.MineGrid[3][1], 0);
 }
 
+TEST(Board, TwoMinesSideBySideKeepTheirCodeAndShareCountsOfTwo) {
+  // Find a clock value whose two mines lie side by side, away from the edge.
+  for (uint32_t seed = 0;; ++seed) {
+    const Board board = Deal(8, 8, 2, seed);
+    for (int c = 2; c <= 6; ++c) {
+      for (int r = 2; r <= 7; ++r) {
+        if (board.MineGrid[c][r] != CellMine || board.MineGrid[c + 1][r] != CellMine) continue;
+        for (const int col : {c, c + 1}) {
+          EXPECT_EQ(board.MineGrid[col][r - 1], 2) << "above " << col;
+          EXPECT_EQ(board.MineGrid[col][r + 1], 2) << "below " << col;
+        }
+        EXPECT_EQ(board.MineGrid[c - 1][r], 1);
+        EXPECT_EQ(board.MineGrid[c + 2][r], 1);
+        return;
+      }
+    }
+  }
+}
+
 TEST(Board, DealingAgainDependsOnlyOnTheNewPlacement) {
   Board board{};
   board.cols = 8;

@@ -1,7 +1,11 @@
 #include "platform/sdl/icon.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,12 +28,26 @@ uint32_t Little(const std::vector<uint8_t>& data, size_t at, int bytes) {
 // quadruples, then rows from the bottom up (top down when the height is
 // negative), each padded to 4 bytes, two pixels a byte, high half first.
 SDL_Surface* LoadPictureIcon(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  std::vector<uint8_t> data;
-  uint8_t block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) data.insert(data.end(), block, block + got);
-  std::fclose(file);
+  // Only a plain file of a picture's size, opened without waiting: a FIFO
+  // or a device named like the picture must not hold the game up.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  constexpr off_t kLargestIcon = 1 << 20;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestIcon) {
+    close(fd);
+    return nullptr;
+  }
+  std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t got = read(fd, data.data() + done, data.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  close(fd);
+  data.resize(done);
   if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') return nullptr;
   const uint32_t pixels_at = Little(data, 10, 4);
   const uint32_t header_size = Little(data, 14, 4);

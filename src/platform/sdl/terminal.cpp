@@ -94,6 +94,8 @@ Terminal::Terminal() : input_(isatty(STDIN_FILENO) == 1), output_(isatty(STDOUT_
 
 Terminal::~Terminal() { Restore(); }
 
+bool Terminal::has_input() const { return input_ && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
 void Terminal::Show(const ConsoleState& console) {
   if (SameScreen(console, last_)) return;
   if (output_) WriteAll(STDOUT_FILENO, TextScreenForTerminal(console, shown_ ? last_.cursor_row : -1));
@@ -102,7 +104,7 @@ void Terminal::Show(const ConsoleState& console) {
 }
 
 bool Terminal::WaitForKey(int timeout_ms, int wake_fd) {
-  if (!input_) return false;
+  if (!has_input()) return false;
   if (!settings_saved) {
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
       input_ = false;

@@ -26,7 +26,9 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  bool has_input() const { return input_; }
+  // A terminal the game is not in the foreground of is not the game's to
+  // wait on: changing its settings would stop the game (SIGTTOU).
+  bool has_input() const;
 
   // Shows the text screen when it differs from what was shown last (at
   // first, from a blank one).

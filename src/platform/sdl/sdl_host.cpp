@@ -345,15 +345,7 @@ uint32_t SdlHost::ClockHundredths() {
   return static_cast<uint32_t>(seconds * 100 + now.tv_nsec / 10000000);
 }
 
-void SdlHost::WriteStandardOutput(std::string_view text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+void SdlHost::WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
 // The window goes; what the text screen holds last (a "^C", the graphics
 // error line, the closing screen) stays in the terminal.

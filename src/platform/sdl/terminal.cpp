@@ -33,7 +33,14 @@ void AppendColours(std::string& out, uint8_t attr) {
   out += bg == 0 ? ";49m" : ";" + std::to_string(40 + kAnsiOrder[bg]) + "m";
 }
 
-void WriteAll(int fd, const std::string& text) {
+bool SameScreen(const ConsoleState& a, const ConsoleState& b) {
+  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_col == b.cursor_col &&
+         a.cursor_row == b.cursor_row;
+}
+
+}  // namespace
+
+void WriteAll(int fd, std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -42,13 +49,6 @@ void WriteAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
 }
-
-bool SameScreen(const ConsoleState& a, const ConsoleState& b) {
-  return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_col == b.cursor_col &&
-         a.cursor_row == b.cursor_row;
-}
-
-}  // namespace
 
 std::string TextScreenForTerminal(const ConsoleState& console, int previous_cursor_row) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -16,6 +17,10 @@ namespace platform::sdl {
 // screen that the terminal's cursor was left on by the last showing, or -1
 // when nothing was shown: then the rows shown before are drawn over.
 std::string TextScreenForTerminal(const ConsoleState& console, int previous_cursor_row);
+
+// Writes the whole text to fd, going on after an interrupted write; stops
+// quietly at an error, since nothing could show one.
+void WriteAll(int fd, std::string_view text);
 
 class Terminal {
  public:

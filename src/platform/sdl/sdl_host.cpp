@@ -187,8 +187,9 @@ bool SdlHost::OpenScreen() {
   events_drained_ = false;
   shown_ = std::make_unique<ShownFrame>();
   shown_once_ = false;
-  // Turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
-  if (wake_pipe[0] >= 0) {
+  // Where the display's connection can't be waited on directly, a thread
+  // turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
+  if (wake_pipe[0] >= 0 && display_fd_ < 0) {
     DrainWakePipe();
     waker_ = std::thread([] {
       for (;;) {
@@ -197,10 +198,13 @@ bool SdlHost::OpenScreen() {
         char bytes[64];
         const ssize_t n = read(wake_pipe[0], bytes, sizeof bytes);
         if (n <= 0) continue;
+        // Stopping pushes nothing: SDL wakes a wait through a second display
+        // connection, and a wake-up that reached the display after the
+        // window was destroyed would end the game with an X error.
+        if (std::memchr(bytes, 'x', static_cast<size_t>(n)) != nullptr) return;
         SDL_Event wake{};
         wake.type = SDL_USEREVENT;
         SDL_PushEvent(&wake);
-        if (std::memchr(bytes, 'x', static_cast<size_t>(n)) != nullptr) return;
       }
     });
   }
@@ -286,25 +290,37 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
 
 bool SdlHost::KeyWaiting() const { return KeysInBuffer() > 0 || BreakPending(); }
 
+// Handling an event may talk to the display (a repaint), which can queue
+// events that its connection no longer shows: then look again.
 void SdlHost::DrainEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
-  events_drained_ = true;
+  do {
+    events_drained_ = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  } while (!events_drained_);
 }
 
 bool SdlHost::WaitForKeys(KeyWait how) {
   if (window_ != nullptr) {
-    if (how == KeyWait::Block) {
+    if (display_fd_ >= 0) {
+      // Sleeps on the display's connection and the wake-up pipe itself once
+      // SDL holds no event. SDL's own wait sends itself a wake-up through a
+      // second connection at every event it queues: system calls for
+      // nothing, and one that reaches the display after the window is gone
+      // ends the game with an X error.
+      if (!events_drained_) DrainEvents();
+      const int timeout = how == KeyWait::Block ? -1 : kPollMilliseconds;
+      while (!KeyWaiting()) {
+        pollfd ready[2] = {{display_fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        const int found = poll(ready, wake_pipe[0] >= 0 ? 2 : 1, timeout);
+        if (wake_pipe[0] >= 0 && ready[1].revents != 0) DrainWakePipe();
+        if (found > 0 && ready[0].revents != 0) DrainEvents();
+        if (how != KeyWait::Block) break;
+      }
+    } else if (how == KeyWait::Block) {
       SDL_Event event;
       if (SDL_WaitEvent(&event) != 0) HandleEvent(event);
       DrainEvents();
-    } else if (display_fd_ >= 0) {
-      // A poll sleeps on the display's connection itself once SDL holds no
-      // event: a wake-up of SDL's own costs more than the game's whole
-      // polling loop.
-      if (!events_drained_) DrainEvents();
-      pollfd display{display_fd_, POLLIN, 0};
-      if (!KeyWaiting() && poll(&display, 1, kPollMilliseconds) > 0) DrainEvents();
     } else {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kPollMilliseconds) != 0) HandleEvent(event);

@@ -22,6 +22,10 @@ struct Board {
   int16_t CursorRow;
 };
 
+// The corner of cell (c, r) on the screen; its pictures begin one row below.
+inline int16_t CellX(const Board& board, int16_t c) { return static_cast<int16_t>(board.BoardLeft + 20 * (c - 1)); }
+inline int16_t CellY(const Board& board, int16_t r) { return static_cast<int16_t>(board.BoardTop + 20 * (r - 1)); }
+
 // Lays a fresh board: clears the play area, marks every cell unresolved,
 // reseeds the generator from the clock and lays the mines with their counts.
 void PlaceMines(Board& board);

@@ -3,10 +3,6 @@
 #include "picture/picture.h"
 #include "platform/screen.h"
 
-// The corner of cell (c, r); the cell's pictures begin one row below it.
-static int16_t CellX(const Board& board, int16_t c) { return static_cast<int16_t>(board.BoardLeft + 20 * (c - 1)); }
-static int16_t CellY(const Board& board, int16_t r) { return static_cast<int16_t>(board.BoardTop + 20 * (r - 1)); }
-
 // The character of an opened cell and its colour, from the code as it stands.
 // Count-0 cells show "0" whether still 0, pending or swept; a mine never gets
 // a face. The count 8 asks for colour 16, one past the sixteen.

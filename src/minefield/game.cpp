@@ -50,8 +50,8 @@ static void AwaitKeyAfterMessage() {
 static void LoseGame(const Board& board) {
   SetColor(4);
   OutTextXY(250, 30, "YOU MUST DIE!!!");
-  const auto x = static_cast<int16_t>(board.BoardLeft + 20 * (board.CursorCol - 1));
-  const auto y = static_cast<int16_t>(board.BoardTop + 20 * (board.CursorRow - 1));
+  const int16_t x = CellX(board, board.CursorCol);
+  const int16_t y = CellY(board, board.CursorRow);
   // Over whatever the cell shows; the other mines stay hidden.
   OutTextXY(static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 7), "*");
   DrawPicture(292, 56, "POPAL.vlk", 0);
@@ -110,8 +110,7 @@ void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
         MarkCursor(board, board.CursorCol, board.CursorRow, 1);
         break;
       case 13:  // Enter: the flag tests nothing and cannot be taken back
-        DrawPicture(static_cast<int16_t>(board.BoardLeft + 20 * (board.CursorCol - 1)),
-                    static_cast<int16_t>(board.BoardTop + 20 * (board.CursorRow - 1)), "mina.vlk", 0);
+        DrawPicture(CellX(board, board.CursorCol), CellY(board, board.CursorRow), "mina.vlk", 0);
         board.DoneGrid[board.CursorCol][board.CursorRow] = 1;
         break;
       case 32:  // Space: a flag does not guard the cell

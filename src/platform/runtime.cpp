@@ -61,23 +61,6 @@ static std::string FindIgnoringCase(const std::string& folder, std::string_view 
   return best.empty() ? best : Join(folder, best);
 }
 
-static bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-std::string ResolveFileName(std::string_view name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string_view::npos) return std::string(name);
-  for (const std::string& folder : file_folders) {
-    std::string exact = Join(folder, name);
-    if (Exists(exact)) return exact;
-    std::string other_case = FindIgnoringCase(folder, name);
-    if (!other_case.empty()) return other_case;
-  }
-  return {};
-}
-
 }  // namespace platform
 
 // Never blocks: a FIFO or a device is opened without waiting and then
@@ -102,8 +85,9 @@ RecordFile::~RecordFile() {
   if (fd >= 0) close(fd);
 }
 
-// The same lookup as ResolveFileName, with the exact name tried by opening
-// it: one system call fewer on every picture drawn.
+// A name with a path separator stands as given; otherwise each folder in
+// turn is asked for the exact name (by opening it) and then for one that
+// equals it ignoring ASCII letter case, the first in byte order.
 bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_size) {
   file.fd = -1;
   file.record_size = record_size;

@@ -38,8 +38,11 @@ struct RecordFile {
   ~RecordFile();
 };
 
-// Opens an existing plain file by name. False when it cannot be opened: it
-// is absent, not a plain file, or refused; nothing stays open then.
+// Opens an existing plain file by name. A name with a path separator stands
+// as given; otherwise each file folder in turn is asked for the exact name
+// and then for one that equals it ignoring ASCII letter case (the first in
+// byte order). False when it cannot be opened: it is absent, not a plain
+// file, or refused; nothing stays open then.
 bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_size);
 // Opening that must succeed: any failure is a run-time error.
 void ReopenRecordFile(RecordFile& file, uint16_t record_size);
@@ -73,11 +76,6 @@ struct ProgramEnded {
 
 // Folders where a plain name is looked for, in order; "." by default.
 void SetFileFolders(std::vector<std::string> folders);
-// Resolves a name: a name with a path separator stands as given; otherwise
-// each folder in turn is asked for the exact name and then for one that
-// equals it ignoring ASCII letter case (the first in byte order). Empty when
-// nothing matches.
-std::string ResolveFileName(std::string_view name);
 
 // Runs the whole program on the host, from a fresh platform state to its end.
 ProgramEnd RunProgram(Host& host, const std::function<void()>& program);

@@ -1,6 +1,5 @@
 #include "platform/sdl/icon.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "platform/runtime.h"
 
 namespace platform::sdl {
 
@@ -27,26 +28,23 @@ uint32_t Little(const std::vector<uint8_t>& data, size_t at, int bytes) {
 // first word is its size, the colour table in blue-green-red-unused
 // quadruples, then rows from the bottom up (top down when the height is
 // negative), each padded to 4 bytes, two pixels a byte, high half first.
-SDL_Surface* LoadPictureIcon(const std::string& path) {
-  // Only a plain file of a picture's size, opened without waiting: a FIFO
-  // or a device named like the picture must not hold the game up.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
+SDL_Surface* LoadPictureIcon(std::string_view name) {
+  // Found and opened as every picture is: only a plain file, opened without
+  // waiting, so a FIFO or a device named like the picture can't hold the
+  // game up.
+  RecordFile file;
+  if (!OpenRecordFile(file, name, 1)) return nullptr;
   struct stat st {};
   constexpr off_t kLargestIcon = 1 << 20;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestIcon) {
-    close(fd);
-    return nullptr;
-  }
+  if (fstat(file.fd, &st) != 0 || st.st_size > kLargestIcon) return nullptr;
   std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t got = read(fd, data.data() + done, data.size() - done);
+    const ssize_t got = read(file.fd, data.data() + done, data.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }
-  close(fd);
   data.resize(done);
   if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') return nullptr;
   const uint32_t pixels_at = Little(data, 10, 4);

@@ -30,7 +30,7 @@
 #include "minefield/game.h"
 #include "minefield/play_helpers.h"
 #include "platform/headless_host.h"
-#include "platform/runtime.h"
+#include "platform/run.h"
 #include "platform/screen.h"
 #include "support/test_support.h"
 

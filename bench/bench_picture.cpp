@@ -7,7 +7,7 @@
 
 #include "picture/picture.h"
 #include "platform/headless_host.h"
-#include "platform/runtime.h"
+#include "platform/run.h"
 #include "platform/screen.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/runtime.h"
+#include "platform/random.h"
 
 static_assert(sizeof(Board::MineGrid) == sizeof(Board::DoneGrid), "one grid is copied over the other");
 

@@ -4,6 +4,7 @@
 #include "minefield/draw.h"
 #include "picture/picture.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/screen.h"
 
 const Board* BoardInPlay = nullptr;
@@ -84,36 +85,36 @@ void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
     // and its code comes in the next pass, so H, P, K and M move too.
     key = ReadKey();
     switch (key) {
-      case 9:  // Tab
+      case pc::kTab:
         ClearDevice();
         TileBackdrop();
         DealBoard(board);
         break;
-      case 77:  // Right
+      case pc::kRight:  // and "M"
         MarkCursor(board, board.CursorCol, board.CursorRow, 0);
         if (board.CursorCol < board.cols) board.CursorCol = static_cast<int16_t>(board.CursorCol + 1);
         MarkCursor(board, board.CursorCol, board.CursorRow, 1);
         break;
-      case 75:  // Left
+      case pc::kLeft:  // and "K"
         MarkCursor(board, board.CursorCol, board.CursorRow, 0);
         if (board.CursorCol > 1) board.CursorCol = static_cast<int16_t>(board.CursorCol - 1);
         MarkCursor(board, board.CursorCol, board.CursorRow, 1);
         break;
-      case 72:  // Up
+      case pc::kUp:  // and "H"
         MarkCursor(board, board.CursorCol, board.CursorRow, 0);
         if (board.CursorRow > 1) board.CursorRow = static_cast<int16_t>(board.CursorRow - 1);
         MarkCursor(board, board.CursorCol, board.CursorRow, 1);
         break;
-      case 80:  // Down
+      case pc::kDown:  // and "P"
         MarkCursor(board, board.CursorCol, board.CursorRow, 0);
         if (board.CursorRow < board.rows) board.CursorRow = static_cast<int16_t>(board.CursorRow + 1);
         MarkCursor(board, board.CursorCol, board.CursorRow, 1);
         break;
-      case 13:  // Enter: the flag tests nothing and cannot be taken back
+      case pc::kEnter:  // the flag tests nothing and cannot be taken back
         DrawPicture(CellX(board, board.CursorCol), CellY(board, board.CursorRow), "mina.vlk", 0);
         board.DoneGrid[board.CursorCol][board.CursorRow] = 1;
         break;
-      case 32:  // Space: a flag does not guard the cell
+      case pc::kSpace:  // a flag does not guard the cell
         if (board.MineGrid[board.CursorCol][board.CursorRow] == CellMine) {
           LoseGame(board);
           return;
@@ -123,5 +124,5 @@ void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
       default:  // Esc and every other byte: nothing
         break;
     }
-  } while (key != 27);
+  } while (key != pc::kEsc);
 }

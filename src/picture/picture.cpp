@@ -1,6 +1,6 @@
 #include "picture/picture.h"
 
-#include "platform/runtime.h"
+#include "platform/record_file.h"
 #include "platform/screen.h"
 
 const uint8_t PictureColourMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};

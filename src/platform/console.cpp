@@ -1,6 +1,7 @@
+// The text console: the window, the cursor, wrapping and scrolling.
 #include "platform/console.h"
 
-#include "platform/keyboard.h"
+#include "platform/ending.h"
 
 namespace platform {
 

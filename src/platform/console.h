@@ -4,19 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr int kTextColumns = 80;
-inline constexpr int kTextRows = 25;
+#include "platform/host.h"
 
 namespace platform {
-struct TextCell {
-  uint8_t ch;
-  uint8_t attr;  // low 4 bits foreground, high 4 bits background
-};
-struct ConsoleState {
-  TextCell cells[kTextRows][kTextColumns];
-  // The window and the cursor, 0-based screen columns and rows.
+// The text screen with its cursor, and the window, 0-based screen columns
+// and rows.
+struct ConsoleState : TextScreen {
   int left, top, right, bottom;
-  int cursor_col, cursor_row;
   uint8_t attr;
 };
 extern ConsoleState Console;

@@ -1,11 +1,8 @@
+// The headless host and the key-script words.
 #include "platform/headless_host.h"
 
 #include <cstring>
 #include <map>
-
-#include "platform/keyboard.h"
-#include "platform/runtime.h"
-#include "platform/screen.h"
 
 namespace platform {
 
@@ -65,8 +62,8 @@ bool HeadlessHost::OpenScreen() { return graphics_available_; }
 // The screen's contents stay in memory as they stood when it was closed.
 void HeadlessHost::CloseScreen() {}
 
-void HeadlessHost::ShowFrame() {
-  if (Screen.open && on_frame) on_frame();
+void HeadlessHost::ShowFrame(const Frame& frame) {
+  if (frame.pixels != nullptr && on_frame) on_frame();
 }
 
 // The whole burst arrives at once; a Break in it is noted as it arrives.
@@ -96,6 +93,6 @@ uint32_t HeadlessHost::ClockHundredths() { return clock_start_ + clock_readings_
 
 void HeadlessHost::WriteStandardOutput(std::string_view text) { standard_output_ += text; }
 
-void HeadlessHost::Finish(int status) { (void)status; }
+void HeadlessHost::Finish(const ProgramEnd&, const Frame&) {}
 
 }  // namespace platform

@@ -40,11 +40,11 @@ class HeadlessHost : public Host {
 
   bool OpenScreen() override;
   void CloseScreen() override;
-  void ShowFrame() override;
+  void ShowFrame(const Frame& frame) override;
   bool WaitForKeys(KeyWait how) override;
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override;
-  void Finish(int status) override;
+  void Finish(const ProgramEnd& end, const Frame& last) override;
 
  private:
   bool DeliverNextBurst();

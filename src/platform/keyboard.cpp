@@ -1,11 +1,10 @@
+// The keyboard buffer, ReadKey and KeyPressed.
 #include "platform/keyboard.h"
 
-#include <atomic>
 #include <deque>
 
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/runtime.h"
+#include "platform/ending.h"
+#include "platform/frame.h"
 
 namespace platform {
 
@@ -17,13 +16,12 @@ struct KeyboardState {
   bool last_poll_found_none = false;
 };
 static KeyboardState Keyboard;
-// Set at once, from a signal handler too.
-static std::atomic<bool> break_pending{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "NoteBreak must be safe in a signal handler");
 
-void ResetKeyboard() {
-  Keyboard = KeyboardState{};
-  break_pending = false;
+void ResetKeyboard() { Keyboard = KeyboardState{}; }
+
+void DropWaitingKeys() {
+  Keyboard.buffer.clear();
+  Keyboard.kept_scan = -1;
 }
 
 constexpr uint32_t kLoneByte = 1U << 16;
@@ -32,20 +30,7 @@ void PushKey(uint8_t ch, uint8_t scan) { Keyboard.buffer.push_back(uint32_t{scan
 
 void PushByte(uint8_t byte) { Keyboard.buffer.push_back(kLoneByte | byte); }
 
-void NoteBreak() { break_pending = true; }
-
 size_t KeysInBuffer() { return Keyboard.buffer.size(); }
-
-bool BreakPending() { return break_pending; }
-
-void ActOnBreak() {
-  if (!break_pending) return;
-  break_pending = false;
-  Keyboard.buffer.clear();
-  Keyboard.kept_scan = -1;
-  WriteConsoleRaw("^C\r\n");
-  Halt(255);
-}
 
 static bool KeyWaiting() { return Keyboard.kept_scan >= 0 || !Keyboard.buffer.empty(); }
 
@@ -63,7 +48,7 @@ uint8_t ReadKey() {
   }
   if (Keyboard.buffer.empty()) {
     platform::Host& host = platform::CurrentHost();
-    host.ShowFrame();
+    host.ShowFrame(platform::CurrentFrame());
     while (Keyboard.buffer.empty() && !platform::BreakPending()) host.WaitForKeys(platform::KeyWait::Block);
     platform::ActOnBreak();
   }
@@ -81,7 +66,7 @@ bool KeyPressed() {
   }
   platform::Host& host = platform::CurrentHost();
   const bool again = Keyboard.last_poll_found_none;
-  if (!again) host.ShowFrame();
+  if (!again) host.ShowFrame(platform::CurrentFrame());
   const bool found = host.WaitForKeys(again ? platform::KeyWait::PollAgain : platform::KeyWait::Poll);
   Keyboard.last_poll_found_none = !found;
   return found;

@@ -1,12 +1,12 @@
+// The graphics screen: opening and closing, lines, rectangles and text.
 #include "platform/screen.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/ending.h"
 #include "platform/font.h"
-#include "platform/host.h"
-#include "platform/runtime.h"
 
 namespace platform {
 

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
+#include "platform/host.h"
 
 namespace platform {
 struct ScreenState {

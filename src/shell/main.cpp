@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/record_file.h"
+#include "platform/run.h"
 #include "platform/sdl/sdl_host.h"
 #include "shell/program.h"
 

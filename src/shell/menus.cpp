@@ -4,6 +4,7 @@
 #include "picture/picture.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/pc_keys.h"
 #include "platform/screen.h"
 
 int16_t MenuChoice = 1;
@@ -28,7 +29,7 @@ void DrawMenuFrames(int16_t choice) {
 }
 
 // The steps both menus share: the panel, the picture, entry 1 marked, and
-// keys until Enter or Esc. Returns the key that ended the menu (13 or 27).
+// keys until Enter or Esc. Returns the key that ended the menu (Enter or Esc).
 static uint8_t RunMenu(const char* picture, int16_t& choice) {
   SetColor(2);
   for (int16_t x = 123; x <= 520; ++x) Line(x, 80, x, 320);
@@ -40,17 +41,17 @@ static uint8_t RunMenu(const char* picture, int16_t& choice) {
   DrawEntryFrame(1);
   for (;;) {
     const uint8_t key = ReadKey();
-    if (key == 72) {
+    if (key == pc::kUp) {
       choice = static_cast<int16_t>(choice - 1);
       if (choice == 0) choice = 3;
-    } else if (key == 80) {
+    } else if (key == pc::kDown) {
       choice = static_cast<int16_t>(choice + 1);
       if (choice == 4) choice = 1;
-    } else if (key == 13) {
+    } else if (key == pc::kEnter) {
       return key;  // without a redraw
     }
     DrawMenuFrames(choice);
-    if (key == 27) return key;
+    if (key == pc::kEsc) return key;
   }
 }
 
@@ -58,7 +59,7 @@ static uint8_t RunMenu(const char* picture, int16_t& choice) {
 void MainMenu() { RunMenu("menu.vlk", MenuChoice); }
 
 void LevelMenu() {
-  if (RunMenu("menu2.vlk", LevelChoice) != 13) return;  // Esc: back without a game
+  if (RunMenu("menu2.vlk", LevelChoice) != pc::kEnter) return;  // Esc: back without a game
   ClearDevice();
   TileBackdrop();
   const Level& level = Levels[LevelChoice - 1];

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "platform/record_file.h"
 #include "support/test_support.h"
 
 namespace {

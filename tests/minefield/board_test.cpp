@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/random.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;

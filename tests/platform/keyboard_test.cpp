@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime.h"
+#include "platform/ending.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;

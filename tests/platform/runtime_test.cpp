@@ -1,9 +1,9 @@
 // The run-time: the generator, and the file steps with their error report.
-#include "platform/runtime.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/random.h"
+#include "platform/record_file.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;

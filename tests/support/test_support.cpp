@@ -5,6 +5,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/record_file.h"
+#include "platform/run.h"
+
 namespace test_support {
 
 RunResult RunHeadless(const std::function<void()>& body, std::string_view keys, uint32_t seed, bool graphics) {

@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/headless_host.h"
-#include "platform/runtime.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 
 namespace test_support {

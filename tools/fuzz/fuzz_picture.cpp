@@ -15,7 +15,8 @@
 
 #include "picture/picture.h"
 #include "platform/headless_host.h"
-#include "platform/runtime.h"
+#include "platform/record_file.h"
+#include "platform/run.h"
 #include "platform/screen.h"
 
 namespace {

@@ -11,7 +11,10 @@
 #include "platform/console.h"
 #include "platform/cp866.h"
 #include "platform/headless_host.h"
+#include "platform/record_file.h"
+#include "platform/run.h"
 #include "platform/screen.h"
+#include "platform/vga_palette.h"
 #include "shell/program.h"
 
 namespace replay {
@@ -110,10 +113,6 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 }
 
 void WriteScreenPng(const std::string& path) {
-  static const uint8_t kVga[16][3] = {{0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-                                      {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-                                      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-                                      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -127,7 +126,10 @@ void WriteScreenPng(const std::string& path) {
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256] = {};
-  for (int i = 0; i < 16; ++i) palette[i] = {kVga[i][0], kVga[i][1], kVga[i][2]};
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = platform::kVgaPalette[i];
+    palette[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
+  }
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);

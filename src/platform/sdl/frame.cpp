@@ -1,16 +1,10 @@
+// Scaling the screen into a window surface, and finding what changed.
 #include "platform/sdl/frame.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace platform::sdl {
-
-static constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                                      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// Colour 16 and above look black, as the game's colour 16 does on a
-// 4-plane VGA.
-uint32_t VgaColour(uint8_t colour) { return colour < 16 ? kVga[colour] : 0x000000; }
 
 FrameLayout LayoutFrame(int surface_width, int surface_height) {
   const int scale = std::max(1, std::min(surface_width / kScreenWidth, surface_height / kScreenHeight));

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "platform/host.h"
+#include "platform/vga_palette.h"
 
 namespace platform::sdl {
 
 using ScreenPixels = uint8_t[kScreenHeight][kScreenWidth];
 
-// The 16 standard VGA colours as 0xRRGGBB; colour 16 and above show black.
-uint32_t VgaColour(uint8_t colour);
+using platform::VgaColour;
 
 // Where the picture lies in a surface: the largest whole scale that fits
 // (1 at least, so a surface smaller than the screen crops it) and the

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/record_file.h"
 
 namespace platform::sdl {
 

@@ -4,56 +4,48 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/sdl/frame.h"
+#include "platform/sdl/signals.h"
 #include "platform/sdl/terminal.h"
+#include "platform/sdl/window.h"
 
 namespace platform::sdl {
 
 class SdlHost : public Host {
  public:
-  // Takes SIGINT and SIGTERM as Ctrl-Break, and keeps the terminal's
-  // settings safe from the fatal signals.
-  SdlHost();
+  SdlHost() = default;
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
   bool OpenScreen() override;
   void CloseScreen() override;
-  void ShowFrame() override;
+  void ShowFrame(const Frame& frame) override;
   bool WaitForKeys(KeyWait how) override;
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override;
-  void Finish(int status) override;
+  void Finish(const ProgramEnd& end, const Frame& last) override;
 
  private:
   void HandleEvent(const SDL_Event& event);
   // Handles every event SDL has now.
   void DrainEvents();
-  void Repaint();
-  void ToggleFullscreen();
-  bool KeyWaiting() const;
+  // The three ways of waiting: on the display's connection and the wake-up
+  // pipe; in SDL's own wait, woken by the waker thread; on the terminal.
+  void WaitOnDisplayConnection(KeyWait how);
+  void WaitInSdl(KeyWait how);
+  bool WaitOnTerminal(KeyWait how);
+  void StartWaker();
   void StopWaker();
-  // The window and SDL go; from the destructor too.
   void CloseWindow();
 
-  SDL_Window* window_ = nullptr;
-  bool shown_once_ = false;
-  // The X display's connection, for cheap polls; -1 on other drivers.
-  int display_fd_ = -1;
-  // No event waits inside SDL or the display library since the last drain.
-  bool events_drained_ = false;
-  // The frame on the window, for repainting it whole without showing a
-  // half-drawn screen.
-  struct ShownFrame {
-    ScreenPixels pixels;
-  };
-  std::unique_ptr<ShownFrame> shown_;
+  Signals signals_;
+  GameWindow window_;
+  // Where the display's connection can't be waited on directly, a thread
+  // turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
   std::thread waker_;
   Terminal terminal_;
 };

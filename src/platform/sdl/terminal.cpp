@@ -1,3 +1,4 @@
+// The terminal: the text screen as its output, and waiting for its keys.
 #include "platform/sdl/terminal.h"
 
 #include <poll.h>
@@ -33,7 +34,7 @@ void AppendColours(std::string& out, uint8_t attr) {
   out += bg == 0 ? ";49m" : ";" + std::to_string(40 + kAnsiOrder[bg]) + "m";
 }
 
-bool SameScreen(const ConsoleState& a, const ConsoleState& b) {
+bool SameScreen(const TextScreen& a, const TextScreen& b) {
   return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 && a.cursor_col == b.cursor_col &&
          a.cursor_row == b.cursor_row;
 }
@@ -50,7 +51,7 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-std::string TextScreenForTerminal(const ConsoleState& console, int previous_cursor_row) {
+std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor_row) {
   std::string out;
   if (previous_cursor_row >= 0) {
     out += '\r';
@@ -96,7 +97,7 @@ Terminal::~Terminal() { Restore(); }
 
 bool Terminal::has_input() const { return input_ && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
-void Terminal::Show(const ConsoleState& console) {
+void Terminal::Show(const TextScreen& console) {
   if (SameScreen(console, last_)) return;
   if (output_) WriteAll(STDOUT_FILENO, TextScreenForTerminal(console, shown_ ? last_.cursor_row : -1));
   shown_ = true;

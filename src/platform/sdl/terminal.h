@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/host.h"
 
 namespace platform::sdl {
 
@@ -16,7 +16,7 @@ namespace platform::sdl {
 // the text screen has it. previous_cursor_row is the row of the text
 // screen that the terminal's cursor was left on by the last showing, or -1
 // when nothing was shown: then the rows shown before are drawn over.
-std::string TextScreenForTerminal(const ConsoleState& console, int previous_cursor_row);
+std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor_row);
 
 // Writes the whole text to fd, going on after an interrupted write; stops
 // quietly at an error, since nothing could show one.
@@ -37,7 +37,7 @@ class Terminal {
 
   // Shows the text screen when it differs from what was shown last (at
   // first, from a blank one).
-  void Show(const ConsoleState& console);
+  void Show(const TextScreen& console);
   // Waits up to timeout_ms (-1: no limit) for a key in the terminal without
   // taking it, the terminal unbuffered and silent meanwhile; wake_fd
   // becoming readable ends the wait too. True when a key waits.
@@ -53,7 +53,7 @@ class Terminal {
   bool input_;
   bool output_;
   bool shown_ = false;
-  ConsoleState last_{};
+  TextScreen last_{};
 };
 
 }  // namespace platform::sdl

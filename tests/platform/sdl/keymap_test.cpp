@@ -8,12 +8,12 @@
 
 #include "platform/headless_host.h"
 #include "platform/keyboard.h"
-#include "platform/runtime.h"
+#include "platform/run.h"
 
 namespace {
 
-using platform::sdl::EventMeaning;
-using platform::sdl::PcKey;
+using EventMeaning = platform::KeyMeaning;
+using platform::PcKey;
 
 SDL_Event Press(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE, uint8_t repeat = 0) {
   SDL_Event event{};
@@ -155,8 +155,8 @@ TEST(SdlKeys, TheBufferHoldsFifteenKeys) {
     std::vector<PcKey> typed;
     typed.push_back({0, 72});
     for (uint8_t ch = 'a'; ch < 'a' + 19; ++ch) typed.push_back({ch, 0});
-    platform::sdl::DeliverKeys(typed);
-    platform::sdl::DeliverKeys({{'!', 0}});
+    platform::DeliverKeys(typed);
+    platform::DeliverKeys({{'!', 0}});
     for (int i = 0; i < 16; ++i) read.push_back(ReadKey());
     more_waiting = KeyPressed();
   });

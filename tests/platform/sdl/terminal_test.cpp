@@ -14,22 +14,22 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-platform::ConsoleState BlankConsole() {
-  platform::ConsoleState console{};
+platform::TextScreen BlankConsole() {
+  platform::TextScreen console{};
   for (auto& row : console.cells) {
     for (platform::TextCell& cell : row) cell = {' ', 0x07};
   }
   return console;
 }
 
-void Put(platform::ConsoleState& console, int row, int col, const std::string& bytes, uint8_t attr) {
+void Put(platform::TextScreen& console, int row, int col, const std::string& bytes, uint8_t attr) {
   for (const char ch : bytes) console.cells[row][col++] = {static_cast<uint8_t>(ch), attr};
 }
 
 // The closing screen's shape: text in yellow down to row 18, two empty rows,
 // the cursor in the first column of row 20.
 TEST(SdlTerminal, TheTextScreenGoesBelowWhatTheTerminalShows) {
-  platform::ConsoleState console = BlankConsole();
+  platform::TextScreen console = BlankConsole();
   Put(console, 0, 16, "\xB1The best\xB1", 0x0E);
   Put(console, 17, 0, "\x8F\xE0\xA8\xA2\xA5\xE2", 0x0E);
   console.cursor_row = 19;
@@ -44,7 +44,7 @@ TEST(SdlTerminal, TheTextScreenGoesBelowWhatTheTerminalShows) {
 }
 
 TEST(SdlTerminal, TheCursorIsLeftWhereTheTextScreenHasIt) {
-  platform::ConsoleState console = BlankConsole();
+  platform::TextScreen console = BlankConsole();
   Put(console, 0, 0, "^C", 0x07);
   Put(console, 3, 0, "x", 0x07);
   console.cursor_row = 1;
@@ -58,7 +58,7 @@ TEST(SdlTerminal, TheCursorIsLeftWhereTheTextScreenHasIt) {
 // Shown again (the "^C" after the closing screen), the rows are drawn over
 // the ones shown before, from their top.
 TEST(SdlTerminal, ShownAgainItDrawsOverItself) {
-  platform::ConsoleState console = BlankConsole();
+  platform::TextScreen console = BlankConsole();
   Put(console, 18, 0, "^C", 0x0E);
   console.cursor_row = 19;
   const std::string out = TextScreenForTerminal(console, 19);

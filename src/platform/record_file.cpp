@@ -1,4 +1,6 @@
-#include "platform/runtime.h"
+// The run-time's files read in records: finding a name, opening only plain
+// files, reading ahead within one opening.
+#include "platform/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,29 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-
-uint32_t RandSeed = 0;
-
-void Randomize() { RandSeed = platform::CurrentHost().ClockHundredths(); }
-
-uint16_t Random(uint16_t n) {
-  RandSeed = RandSeed * 134775813U + 1U;  // wraps modulo 2^32 on purpose
-  return static_cast<uint16_t>((uint64_t{RandSeed} * n) >> 32);
-}
+#include "platform/ending.h"
 
 namespace platform {
 
-static Host* current_host = nullptr;
 static std::vector<std::string> file_folders = {"."};
-
-Host& CurrentHost() { return *current_host; }
 
 void SetFileFolders(std::vector<std::string> folders) { file_folders = std::move(folders); }
 
@@ -152,46 +138,3 @@ void CloseRecordFile(RecordFile& file) {
   file.fd = -1;
   if (fd >= 0 && close(fd) != 0) RunError(static_cast<uint16_t>(errno), FileStep::Close, 0);
 }
-
-// The place names the failing step: the segment is the step (1 open, 2 read,
-// 3 move, 4 close), the offset the low 16 bits of the file position.
-// A noted Ctrl-Break acts first: the report is output, and the program ends.
-void RunError(uint16_t code, FileStep step, uint32_t position) {
-  platform::ActOnBreak();
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", unsigned{code} % 1000U,
-                static_cast<unsigned>(step), position & 0xFFFFU);
-  platform::CurrentHost().WriteStandardOutput(line);
-  throw platform::ProgramEnded{{code, false}};
-}
-
-void Halt(int status) {
-  platform::ActOnBreak();
-  throw platform::ProgramEnded{{status, false}};
-}
-
-namespace platform {
-
-ProgramEnd RunProgram(Host& host, const std::function<void()>& program) {
-  current_host = &host;
-  RandSeed = 0;
-  ResetScreen();
-  ResetConsole();
-  ResetKeyboard();
-  ProgramEnd end;
-  try {
-    program();
-    Halt(0);
-  } catch (const ProgramEnded& ended) {
-    end = ended.end;
-  } catch (...) {
-    // Something outside the program failed (a host writing a frame): the
-    // host still restores what it set up.
-    host.Finish(-1);
-    throw;
-  }
-  host.Finish(end.waiting ? -1 : end.status);
-  return end;
-}
-
-}  // namespace platform

@@ -1,22 +1,10 @@
 #pragma once
-// The run-time: the random generator, files read in fixed-size records with
-// every step checked, and ending the program.
+// The run-time's files: read in fixed-size records, every step checked; a
+// failed step after the first opening is a run-time error.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace platform {
-class Host;
-}
-
-// The generator's state: seed <- seed * 134775813 + 1 (mod 2^32).
-extern uint32_t RandSeed;
-// Seeds the generator from the clock, in hundredths of a second.
-void Randomize();
-// A uniform integer 0..n-1 (0 when n is 0).
-uint16_t Random(uint16_t n);
 
 // A file opened for reading in records of a fixed size.
 // Closed by its destructor too, so that a program ended in the middle of a
@@ -52,32 +40,7 @@ void ReadRecord(RecordFile& file, void* record);
 void SeekRecord(RecordFile& file, uint32_t record);
 void CloseRecordFile(RecordFile& file);
 
-// The file steps, named in the run-time error's place (the segment part).
-enum class FileStep : uint16_t { Open = 1, Read = 2, Seek = 3, Close = 4 };
-
-// Ends the program with "Runtime error NNN at SSSS:OOOO." on standard output
-// and the code as exit status.
-[[noreturn]] void RunError(uint16_t code, FileStep step, uint32_t position);
-// Ends the program with this exit status; a noted Ctrl-Break takes its place.
-[[noreturn]] void Halt(int status);
-
 namespace platform {
-
-// How a run of the program ended.
-struct ProgramEnd {
-  int status = 0;
-  bool waiting = false;  // the host ran out of keys while the program waited
-};
-
-// Thrown to unwind to RunProgram; a host throws it with waiting set.
-struct ProgramEnded {
-  ProgramEnd end;
-};
-
 // Folders where a plain name is looked for, in order; "." by default.
 void SetFileFolders(std::vector<std::string> folders);
-
-// Runs the whole program on the host, from a fresh platform state to its end.
-ProgramEnd RunProgram(Host& host, const std::function<void()>& program);
-
 }  // namespace platform

@@ -1,0 +1,104 @@
+// Signals and the wake-up pipe of the window host.
+#include "platform/sdl/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/sdl/terminal.h"
+
+namespace platform::sdl {
+
+namespace {
+
+int wake_pipe[2] = {-1, -1};
+
+struct sigaction old_actions[NSIG];
+constexpr int kBreakSignals[] = {SIGINT, SIGTERM};
+constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// SIGINT and SIGTERM act as Ctrl-Break: noted at once, and a blocked wait
+// ends.
+void OnBreakSignal(int) {
+  const int saved_errno = errno;
+  NoteBreak();
+  Wake('b');
+  errno = saved_errno;
+}
+
+// Whatever ends the process leaves the terminal as it was.
+void OnFatalSignal(int sig) {
+  Terminal::Restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStopSignal(int);
+
+void OnContinueSignal(int) { signal(SIGTSTP, OnStopSignal); }
+
+// Ctrl+Z at the closing screen: the shell gets its terminal back as it was;
+// the next wait makes it unbuffered again.
+void OnStopSignal(int) {
+  const int saved_errno = errno;
+  Terminal::Restore();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  errno = saved_errno;
+}
+
+// A signal ignored from the start stays ignored: a game started in the
+// background by a shell is not interrupted by the terminal's Ctrl+C.
+void Catch(int sig, void (*handler)(int)) {
+  sigaction(sig, nullptr, &old_actions[sig]);
+  if (old_actions[sig].sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+void GiveBack(int sig) { sigaction(sig, &old_actions[sig], nullptr); }
+
+}  // namespace
+
+Signals::Signals() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("minefield: pipe");
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
+  for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
+  for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
+  Catch(SIGTSTP, OnStopSignal);
+  Catch(SIGCONT, OnContinueSignal);
+}
+
+Signals::~Signals() {
+  for (const int sig : kBreakSignals) GiveBack(sig);
+  for (const int sig : kFatalSignals) GiveBack(sig);
+  GiveBack(SIGTSTP);
+  GiveBack(SIGCONT);
+}
+
+int WakeFd() { return wake_pipe[0]; }
+
+void Wake(char why) {
+  if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &why, 1);
+}
+
+bool DrainWakePipe() {
+  bool stop = false;
+  char bytes[64];
+  ssize_t n = 0;
+  while (wake_pipe[0] >= 0 && (n = read(wake_pipe[0], bytes, sizeof bytes)) > 0) {
+    if (std::memchr(bytes, 'x', static_cast<size_t>(n)) != nullptr) stop = true;
+  }
+  return stop;
+}
+
+}  // namespace platform::sdl

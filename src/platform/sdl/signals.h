@@ -1,0 +1,26 @@
+#pragma once
+// The process's signals while the window host runs: SIGINT and SIGTERM act
+// as Ctrl-Break, the fatal ones restore the terminal first, and a signal
+// handler wakes a blocked wait through a pipe.
+namespace platform::sdl {
+
+class Signals {
+ public:
+  // Takes the signals; those ignored from the start stay ignored.
+  Signals();
+  // Gives them back as they were.
+  ~Signals();
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+};
+
+// The read end of the wake-up pipe, -1 when there is none: readable when a
+// signal handler (or Wake) has written to it.
+int WakeFd();
+// Writes why to the wake-up pipe: 'b' for a break, 'x' to end a thread that
+// waits on it. Safe from a signal handler.
+void Wake(char why);
+// Empties the wake-up pipe; true when it held 'x'.
+bool DrainWakePipe();
+
+}  // namespace platform::sdl

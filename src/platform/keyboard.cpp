@@ -32,6 +32,11 @@ void PushByte(uint8_t byte) { Keyboard.buffer.push_back(kLoneByte | byte); }
 
 size_t KeysInBuffer() { return Keyboard.buffer.size(); }
 
+BufferedKey KeyInBuffer(size_t i) {
+  const uint32_t key = Keyboard.buffer.at(i);
+  return {static_cast<uint8_t>(key & 0xFFU), static_cast<uint8_t>((key >> 8) & 0xFFU), (key & kLoneByte) != 0};
+}
+
 static bool KeyWaiting() { return Keyboard.kept_scan >= 0 || !Keyboard.buffer.empty(); }
 
 }  // namespace platform

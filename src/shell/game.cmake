@@ -15,9 +15,6 @@ if(TARGET platform_sdl)
   add_dependencies(minefield_game artgen icons)
 
   install(TARGETS minefield_game RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  if(TARGET minefield-replay)
-    install(TARGETS minefield-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
   # The pictures, whatever the art generator has made by install time.
   install(DIRECTORY ${MINEFIELD_ART_DIR}/ DESTINATION ${MINEFIELD_INSTALL_ART_DIR}
           FILES_MATCHING PATTERN "*.vlk" PATTERN "*.VLK")

@@ -22,8 +22,8 @@ inline std::string ExecutableFolder() {
 // The folders to look in, best first. build_binary_dir is the folder the
 // executable is built in, relative is the pictures' path from the installed
 // executable's folder, installed the absolute one.
-inline std::vector<std::string> OwnArtFolders(const char* build_binary_dir, const char* build_art,
-                                              const char* relative, const char* installed) {
+inline std::vector<std::string> OwnArtFolders(const char* build_binary_dir, const char* build_art, const char* relative,
+                                              const char* installed) {
   const std::string here = ExecutableFolder();
   char built[PATH_MAX];
   if (!here.empty() && realpath(build_binary_dir, built) != nullptr && here == built) return {build_art};

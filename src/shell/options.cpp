@@ -5,8 +5,7 @@ namespace game_options {
 namespace {
 
 const Option kOptions[] = {
-    {"--help", "", "show this help and exit",
-     [](Choices& c, std::string_view, std::string&) { return c.help = true; }},
+    {"--help", "", "show this help and exit", [](Choices& c, std::string_view, std::string&) { return c.help = true; }},
     {"--version", "", "show the version and exit",
      [](Choices& c, std::string_view, std::string&) { return c.version = true; }},
 };
@@ -61,10 +60,10 @@ std::string Usage() {
       "\n"
       "Options:\n";
   for (const Option& option : kOptions) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value_name.empty()) left += " " + std::string(option.value_name);
+    std::string left = std::string("  ").append(option.name);
+    if (!option.value_name.empty()) left.append(" ").append(option.value_name);
     if (left.size() < 24) left.resize(24, ' ');
-    text += left + std::string(option.help) + "\n";
+    text.append(left).append(option.help).append("\n");
   }
   text +=
       "\n"

@@ -101,8 +101,8 @@ TEST(SdlIcon, TheWindowShowsTheDesktopIcon) {
   int differ = 0;
   for (int y = 0; y < icon->h; ++y) {
     for (int x = 0; x < icon->w; ++x) {
-      const uint32_t pixel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(icon->pixels) +
-                                                                y * icon->pitch + x * 4);
+      const uint32_t pixel =
+          *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(icon->pixels) + y * icon->pitch + x * 4);
       uint8_t r = 0, g = 0, b = 0, a = 0;
       SDL_GetRGBA(pixel, icon->format, &r, &g, &b, &a);
       const uint8_t* want = &desktop[static_cast<size_t>(((y / scale) * 16 + x / scale) * 4)];

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
   }
+  if (options->show_version) {
+    std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
   if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());
   if (options->print_command) {
     const std::string line = replay::CommandLine(*options);

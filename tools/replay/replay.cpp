@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/session.h"
 #include "platform/vga_palette.h"
+#include "shell/art_folder.h"
 #include "shell/program.h"
 
 namespace replay {
@@ -64,9 +65,19 @@ static bool LoadSession(Options& options, std::string& error) {
   return true;
 }
 
+// The game's own pictures: the build's for the runner built there, else the
+// installed ones beside it or at its prefix.
+static std::string DefaultArtFolder() {
+  for (const std::string& folder : art_folder::OwnArtFolders(MINEFIELD_REPLAY_BINARY_DIR, MINEFIELD_DEFAULT_ART_DIR,
+                                                             MINEFIELD_RELATIVE_ART_DIR, MINEFIELD_INSTALLED_ART_DIR)) {
+    if (std::filesystem::is_directory(folder)) return folder;
+  }
+  return MINEFIELD_DEFAULT_ART_DIR;
+}
+
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  options.art_dir = MINEFIELD_DEFAULT_ART_DIR;
+  options.art_dir = DefaultArtFolder();
   bool keys_given = false;
   bool seed_given = false;
   bool clock_given = false;
@@ -76,6 +87,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
+    }
+    if (name == "--version" && !value) {
+      options.show_version = true;
+      return options;
     }
     if (name == "--no-graphics" || name == "--print-command") {
       if (value) {

@@ -72,7 +72,11 @@ bool KeyPressed() {
   platform::Host& host = platform::CurrentHost();
   const bool again = Keyboard.last_poll_found_none;
   if (!again) host.ShowFrame(platform::CurrentFrame());
-  const bool found = host.WaitForKeys(again ? platform::KeyWait::PollAgain : platform::KeyWait::Poll);
+  // Found nothing twice with nothing drawn in between: a program that waits.
+  const platform::KeyWait how = !again                            ? platform::KeyWait::Poll
+                                : platform::DrawnSinceLastFrame() ? platform::KeyWait::PollAgain
+                                                                  : platform::KeyWait::Idle;
+  const bool found = host.WaitForKeys(how);
   Keyboard.last_poll_found_none = !found;
   return found;
 }

@@ -23,8 +23,8 @@ namespace platform {
 std::string_view GameVersion();
 
 struct SessionLook {
-  KeyBurst keys;       // a Break among them as a key
-  uint32_t count = 1;  // more than 1 only for a run of looks that brought nothing
+  KeyBurst keys;        // a Break among them as a key
+  uint32_t count = 1;   // more than 1 only for a run of looks that brought nothing
   uint64_t end_ms = 0;  // since the start, when the (last) look ended
 };
 

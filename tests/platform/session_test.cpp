@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/ending.h"
 #include "platform/keyboard.h"
 #include "platform/recording_host.h"
@@ -45,7 +49,9 @@ TEST(SessionWriter, WritesEntriesThatReadBack) {
        {{-1, {kDown, kEnter}, 7}, {-1, {kDown, kBreak}, 9}},
        "7 Down Enter\n2 Down Break\n",
        "Down Enter | Down Break"},
-      {"a clock reading ends a run", {{-1, {}, 4}, {123, {}, 0}, {-1, {}, 9}}, "4 Idle\nclock 123\n5 Idle\n",
+      {"a clock reading ends a run",
+       {{-1, {}, 4}, {123, {}, 0}, {-1, {}, 9}},
+       "4 Idle\nclock 123\n5 Idle\n",
        "Idle Idle"},
       {"keys with no word of their own",
        {{-1, {{0, 15}, {'|', 0}, {'a', 30}, {200, 0}, {0, 0, false, true}}, 1}},
@@ -97,8 +103,12 @@ struct ReadCase {
 
 TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
   const ReadCase cases[] = {
-      {"clock readings and looks", Header() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n", "", {5, 7},
-       "Idle Enter Idle*4", {16, 116, 119}},
+      {"clock readings and looks",
+       Header() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n",
+       "",
+       {5, 7},
+       "Idle Enter Idle*4",
+       {16, 116, 119}},
       {"a last line cut short is left out", Header() + "16 Idle\n100 Ent", "", {}, "Idle", {16}, true},
       {"only a first line", Header(), "", {}, "", {}},
       {"an empty file", "", "empty", {}, "", {}},
@@ -261,6 +271,49 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
   }
   saved_state.empty() ? unsetenv("XDG_STATE_HOME") : setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
   setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A file that can't be made, or that fails while written, is reported once
+// and the rest is dropped quietly.
+TEST(SessionFile, ReportsAFileItCannotWriteOnce) {
+  struct FileCase {
+    const char* path;
+    const char* says;
+  };
+  const FileCase cases[] = {
+      {"/nonexistent-folder/session", "minefield: can't record the session in /nonexistent-folder/session"},
+      {"/dev/full", "minefield: can't write the session to /dev/full"},
+  };
+  for (const FileCase& c : cases) {
+    testing::internal::CaptureStderr();
+    platform::SessionFile file(c.path, false);
+    file.Write("minefield session\n");
+    file.Write("16 Enter\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(file.failed()) << c.path;
+    EXPECT_EQ(said.find(c.says), 0U) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+// Replacing: the file is made whole under another name and renamed over the
+// old one, which another game may still be writing.
+TEST(SessionFile, ReplacesTheFileBeforeWithoutTouchingIt) {
+  test_support::TempDir folder;
+  const std::string path = (folder.path() / "last-session").string();
+  platform::SessionFile older(path, true);
+  older.Write("old\n");
+  platform::SessionFile newer(path, true);
+  newer.Write("new\n");
+  older.Write("more of the old\n");
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "new\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 }  // namespace

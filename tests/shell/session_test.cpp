@@ -1,6 +1,8 @@
 // A whole game recorded as a session and replayed by the runner from the
 // file: every frame, the last screen, the text screen and the ending are
 // what the recorded run showed.
+#include "platform/session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "platform/record_file.h"
 #include "platform/recording_host.h"
 #include "platform/run.h"
-#include "platform/session.h"
 #include "replay.h"
 #include "shell/program.h"
 #include "support/test_support.h"
@@ -94,10 +95,13 @@ TEST_P(RecordedGame, ReplaysFromItsSessionIntoTheSameScreens) {
 INSTANTIATE_TEST_SUITE_P(
     Games, RecordedGame,
     ::testing::Values(GameCase{"splash_burst", "x y z | Enter | Down Down Up | Enter | Down Enter", 0},
-                      GameCase{"tab_and_flood", "Enter | Enter | Enter | Space | Tab | Right Right Space Tab | Space", 4},
+                      GameCase{"tab_and_flood", "Enter | Enter | Enter | Space | Tab | Right Right Space Tab | Space",
+                               4},
                       GameCase{"big_board", "Enter | Enter | Down Down Enter | Idle*3 Space Space | Tab Tab | Left", 9},
-                      GameCase{"lost_then_menu", "Enter | Enter | Enter | Space Down Space Right Space Right Space "
-                                                 "Down Space Down Space | Idle Enter | Esc", 42},
+                      GameCase{"lost_then_menu",
+                               "Enter | Enter | Enter | Space Down Space Right Space Right Space "
+                               "Down Space Down Space | Idle Enter | Esc",
+                               42},
                       GameCase{"break_mid_game", "Enter | Enter | Enter | Right Down | Enter Break", 7},
                       GameCase{"closing_screen", "Enter | Down Down Enter | q", 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,8 +17,8 @@ bool WatchHost::WaitForKeys(KeyWait how) {
   if (next_look_ >= session_.looks.size()) return window_.WaitForKeys(how);
   const SessionLook& look = session_.looks[next_look_];
   if (++taken_of_run_ == look.count) {
-    const auto due = start_ + std::chrono::microseconds(
-                                  static_cast<int64_t>(std::llround(static_cast<double>(look.end_ms) * 1000.0 / speed_)));
+    const auto due = start_ + std::chrono::microseconds(static_cast<int64_t>(
+                                  std::llround(static_cast<double>(look.end_ms) * 1000.0 / speed_)));
     for (auto now = std::chrono::steady_clock::now(); now < due && !BreakPending();
          now = std::chrono::steady_clock::now()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;

@@ -45,10 +45,10 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 soak: build
-	$(BUILD)/tools/soak/minefield-soak --seconds $${SOAK_SECONDS:-120}
+	$(BUILD)/tools/soak/minefield-soak --seconds $(SOAK_SECONDS)
 
 screenshots: build
 	@scripts/screenshots $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD)

@@ -13,6 +13,7 @@
 #include "minefield/board.h"
 #include "minefield/game.h"
 #include "picture/picture.h"
+#include "picture_file.h"
 #include "platform/font.h"
 #include "support/test_support.h"
 
@@ -28,13 +29,7 @@ inline constexpr uint8_t kFlag = 6;
 inline constexpr uint8_t kBurnt = 5;
 
 // The picture index that the loader turns into this screen colour.
-inline uint8_t IndexFor(uint8_t colour) {
-  for (uint8_t i = 0; i < 16; ++i) {
-    if (PictureColourMap[i] == colour) return i;
-  }
-  ADD_FAILURE() << "no index for colour " << int{colour};
-  return 0;
-}
+inline uint8_t IndexFor(uint8_t colour) { return picture_file::IndexOf(colour); }
 
 inline std::vector<uint8_t> Solid(int w, int h, uint8_t colour) {
   return test_support::SolidPicture(w, h, IndexFor(colour));

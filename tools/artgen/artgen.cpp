@@ -6,6 +6,7 @@
 //
 // Any fault in a source stops the tool with "file:line: reason" and status 1,
 // so a broken source fails the build instead of leaving a wrong picture.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "picture_file.h"
 #include "platform/font.h"
+#include "platform/headless_host.h"
+#include "platform/run.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -25,18 +30,6 @@ namespace fs = std::filesystem;
 const char* const kColourNames[16] = {
     "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light-grey",
     "dark-grey", "light-blue", "light-green", "light-cyan", "light-red", "light-magenta", "yellow", "white"};
-
-// The usual 16-colour palette order of picture files, as red, green, blue;
-// file index i shows screen colour i with bits 0 and 2 exchanged.
-const uint8_t kFilePalette[16][3] = {{0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
-                                     {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
-                                     {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-                                     {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
-
-uint8_t FileIndex(int screen_colour) {
-  const auto c = static_cast<unsigned>(screen_colour);
-  return static_cast<uint8_t>((c & 0b1010U) | (c & 1U) << 2 | (c & 4U) >> 2);
-}
 
 constexpr int kNone = -1;  // a legend entry that leaves the pixel as it is
 
@@ -140,23 +133,23 @@ class Painter {
     Box(x, y, 1, h, colour);
     Box(x + w - 1, y, 1, h, colour);
   }
+  // The screen's own line, drawn on the headless screen in an ink no
+  // picture uses and copied into the picture where it lies inside it.
   void LineTo(int x1, int y1, int x2, int y2, int colour) {
-    const int dx = std::abs(x2 - x1);
-    const int dy = -std::abs(y2 - y1);
-    const int step_x = x1 < x2 ? 1 : -1;
-    const int step_y = y1 < y2 ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-      Clipped(x1, y1, colour);
-      if (x1 == x2 && y1 == y2) break;
-      const int twice = 2 * error;
-      if (twice >= dy) {
-        error += dy;
-        x1 += step_x;
-      }
-      if (twice <= dx) {
-        error += dx;
-        y1 += step_y;
+    for (const int v : {x1, y1, x2, y2}) {
+      if (v < INT16_MIN || v > INT16_MAX) Fail(where_, "a line's end lies too far out");
+    }
+    constexpr uint8_t kInk = 255;
+    ClearDevice();
+    SetColor(kInk);
+    Line(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2));
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), p_.height - 1);
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), p_.width - 1);
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        if (platform::Screen.pixels[y][x] == kInk) Clipped(x, y, colour);
       }
     }
   }
@@ -310,49 +303,12 @@ Picture Render(const fs::path& source, int depth) {
   return picture;
 }
 
-void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// 14-byte file header, 40-byte information header, 16-entry colour table,
-// then the rows from the bottom up, two pixels a byte, each row padded to a
-// multiple of 4 bytes.
+// Rows from the bottom up, two pixels a byte, in the file's colour order.
 std::vector<uint8_t> PictureFile(const Picture& p) {
-  const auto row_bytes = static_cast<uint32_t>((p.width + 7) / 8 * 4);
-  const auto data_size = row_bytes * static_cast<uint32_t>(p.height);
-  const uint32_t data_offset = 14 + 40 + 16 * 4;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  Put(out, data_offset + data_size, 4);
-  Put(out, 0, 4);
-  Put(out, data_offset, 4);
-  Put(out, 40, 4);
-  Put(out, static_cast<uint32_t>(p.width), 4);
-  Put(out, static_cast<uint32_t>(p.height), 4);
-  Put(out, 1, 2);  // planes
-  Put(out, 4, 2);  // bits per pixel
-  Put(out, 0, 4);  // no compression
-  Put(out, data_size, 4);
-  Put(out, 2835, 4);  // 72 dots an inch
-  Put(out, 2835, 4);
-  Put(out, 16, 4);  // colours used
-  Put(out, 0, 4);
-  for (const auto& rgb : kFilePalette) {
-    out.push_back(rgb[2]);
-    out.push_back(rgb[1]);
-    out.push_back(rgb[0]);
-    out.push_back(0);
-  }
-  for (int row = p.height - 1; row >= 0; --row) {
-    std::vector<uint8_t> stored(row_bytes, 0);
-    for (int i = 0; i < p.width; ++i) {
-      const uint8_t index = FileIndex(p.pixels[static_cast<size_t>(row * p.width + i)]);
-      stored[static_cast<size_t>(i / 2)] |= static_cast<uint8_t>(i % 2 == 0 ? index << 4 : index);
-    }
-    out.insert(out.end(), stored.begin(), stored.end());
-  }
-  return out;
+  std::vector<uint8_t> indices;
+  indices.reserve(p.pixels.size());
+  for (const int colour : p.pixels) indices.push_back(picture_file::IndexOf(static_cast<uint8_t>(colour)));
+  return picture_file::File({p.width, p.height}, picture_file::PackRows(p.width, p.height, indices));
 }
 
 }  // namespace
@@ -366,14 +322,19 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(out_dir, error);
   if (error) Fail(out_dir.string(), error.message());
-  for (int i = 2; i < argc; ++i) {
-    const Picture picture = Render(argv[i], 0);
-    const std::vector<uint8_t> bytes = PictureFile(picture);
-    const fs::path out_path = out_dir / picture.name;
-    std::ofstream out(out_path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) Fail(out_path.string(), "cannot be written");
-  }
+  // Lines are drawn by the screen's own Line, so the pictures are made on
+  // an open headless screen.
+  platform::HeadlessHost host({});
+  const platform::ProgramEnd end = platform::RunProgram(host, [&] {
+    int16_t driver = 9;
+    int16_t mode = 2;
+    InitGraph(driver, mode, "");
+    for (int i = 2; i < argc; ++i) {
+      const Picture picture = Render(argv[i], 0);
+      const fs::path out_path = out_dir / picture.name;
+      if (!picture_file::Write(out_path, PictureFile(picture))) Fail(out_path.string(), "cannot be written");
+    }
+  });
+  if (end.waiting || end.status != 0) Fail(out_dir.string(), "the headless screen ended the run early");
   return 0;
 }

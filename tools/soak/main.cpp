@@ -24,10 +24,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "board_watch.h"
 #include "damaged_art.h"
 #include "key_scripts.h"
 #include "minefield/board.h"
-#include "minefield/game.h"
 #include "platform/headless_host.h"
 #include "platform/screen.h"
 #include "replay.h"
@@ -142,7 +142,7 @@ struct WaitCheck {
 
   void operator()() {
     ++outcome.waits;
-    const Board* board = BoardInPlay;
+    const Board* board = soak::BoardInPlay();
     if (board == nullptr) {
       in_game = false;
       return;

@@ -92,6 +92,15 @@ inline Board Deal(int cols, int rows, int mines, uint32_t seed) {
   return board;
 }
 
+// The first clock value from 1 on whose board satisfies pred.
+inline uint32_t FindSeed(int cols, int rows, int mines, const std::function<bool(uint32_t, const Board&)>& pred) {
+  for (uint32_t seed = 1; seed < 5000; ++seed) {
+    if (pred(seed, Deal(cols, rows, mines, seed))) return seed;
+  }
+  ADD_FAILURE() << "no seed found";
+  return 0;
+}
+
 inline int CornerX(const Board& b, int c) { return b.BoardLeft + 20 * (c - 1); }
 inline int CornerY(const Board& b, int r) { return b.BoardTop + 20 * (r - 1); }
 
@@ -203,9 +212,7 @@ inline std::string FlagAll(int cols, int rows, const Cells& skip, Cell& at) {
 
 inline std::function<void()> Game(int16_t cols, int16_t rows, int16_t mines, std::function<void()> after = {}) {
   return [=] {
-    int16_t driver = 9;
-    int16_t mode = 2;
-    InitGraph(driver, mode, "");
+    test_support::OpenScreen();
     TileBackdrop();
     PlayGame(cols, rows, mines);
     if (after) after();

@@ -149,9 +149,7 @@ TEST(Screen, DrawingWithoutGraphicsReportsAndEndsWithStatusOne) {
     bool went_on = false;
     const auto result = RunHeadless(
         [&] {
-          int16_t driver = 9;
-          int16_t mode = 2;
-          InitGraph(driver, mode, "");
+          test_support::OpenScreen();
           c.draw();
           went_on = true;
         },

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "minefield/board.h"
+#include "minefield/play_helpers.h"
 #include "platform/console.h"
 #include "replay.h"
 #include "support/test_support.h"
@@ -127,14 +128,7 @@ TEST_F(Program, EscOnEntryTwoShowsHelpPage) {
 
 // A seed whose first board has a mine at column 2, row 2, where the cursor starts.
 uint32_t SeedWithMineAtCursor() {
-  for (uint32_t seed = 0;; ++seed) {
-    Board board{};
-    board.cols = 8;
-    board.rows = 8;
-    board.mines = 10;
-    test_support::RunHeadless([&] { PlaceMines(board); }, "", seed);
-    if (board.MineGrid[2][2] == CellMine) return seed;
-  }
+  return play::FindSeed(8, 8, 10, [](uint32_t, const Board& board) { return board.MineGrid[2][2] == CellMine; });
 }
 
 TEST_F(Program, KeyThatEndsALostGameGoesToMainMenuAndTypedAheadKeysAreDropped) {

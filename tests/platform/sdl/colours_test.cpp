@@ -30,15 +30,18 @@ std::vector<uint32_t> ReadPng(const std::string& path) {
   return out;
 }
 
-uint32_t SurfaceRgb(SDL_Surface* surface, int x, int y) {
-  const auto* line = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-  uint32_t value = 0;
-  std::memcpy(&value, line + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  SDL_GetRGB(value, surface->format, &r, &g, &b);
-  return static_cast<uint32_t>(r << 16 | g << 8 | b);
+// The colour a player sees at (x, 0) of the surface, through SDL's own
+// conversion to 8 bits a channel.
+uint32_t RgbAt(SDL_Surface* surface, int x) {
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+  if (rgb == nullptr) {
+    ADD_FAILURE() << SDL_GetError();
+    return 0;
+  }
+  const auto* at = static_cast<const uint8_t*>(rgb->pixels) + 3 * x;
+  const uint32_t value = uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | at[2];
+  SDL_FreeSurface(rgb);
+  return value;
 }
 
 TEST(Colours, TheWindowShowsEveryColourNumberAsTheRunnersPictureDoes) {
@@ -61,24 +64,25 @@ TEST(Colours, TheWindowShowsEveryColourNumberAsTheRunnersPictureDoes) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 0, format);
     ASSERT_NE(surface, nullptr) << SDL_GetError();
     platform::sdl::PaintWholeFrame(surface, platform::Screen.pixels);
+    // The runner's colours in a surface of the same format, for what the
+    // format itself keeps of them (5, 6 and 5 bits in RGB565).
+    SDL_Surface* wanted = SDL_CreateRGBSurfaceWithFormat(0, 18, 1, 0, format);
+    ASSERT_NE(wanted, nullptr) << SDL_GetError();
     for (int c = 0; c < 18; ++c) {
-      uint32_t expected = runner[static_cast<size_t>(c)];
-      if (SDL_BITSPERPIXEL(format) == 16) {
-        // The surface keeps 5, 6 and 5 bits: the runner's colour as it holds it.
-        expected = SDL_MapRGB(surface->format, static_cast<uint8_t>(expected >> 16),
-                              static_cast<uint8_t>(expected >> 8), static_cast<uint8_t>(expected));
-        uint8_t r = 0;
-        uint8_t g = 0;
-        uint8_t b = 0;
-        SDL_GetRGB(expected, surface->format, &r, &g, &b);
-        expected = static_cast<uint32_t>(r << 16 | g << 8 | b);
-      }
-      EXPECT_EQ(SurfaceRgb(surface, c, 0), expected) << "colour number "
+      const uint32_t rgb = runner[static_cast<size_t>(c)];
+      SDL_Rect pixel{c, 0, 1, 1};
+      SDL_FillRect(wanted, &pixel,
+                   SDL_MapRGB(wanted->format, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                              static_cast<uint8_t>(rgb)));
+    }
+    for (int c = 0; c < 18; ++c) {
+      EXPECT_EQ(RgbAt(surface, c), RgbAt(wanted, c)) << "colour number "
                                                      << (c < 16    ? c
                                                          : c == 16 ? 16
                                                                    : 255)
                                                      << " in " << SDL_GetPixelFormatName(format);
     }
+    SDL_FreeSurface(wanted);
     SDL_FreeSurface(surface);
   }
   SDL_Quit();

@@ -1,3 +1,4 @@
+// One game: the deal, the key loop, the win and the loss.
 #include "minefield/game.h"
 
 #include "minefield/board.h"

@@ -1,3 +1,4 @@
+// Running programs on the headless host, temporary folders and small pictures for the tests.
 #include "support/test_support.h"
 
 #include <unistd.h>

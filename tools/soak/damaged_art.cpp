@@ -1,3 +1,4 @@
+// Damaging copies of the game's pictures in every way a player's folder might be.
 #include "damaged_art.h"
 
 #include <sys/stat.h>

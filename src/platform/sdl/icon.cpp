@@ -1,3 +1,4 @@
+// The window's icon: the backdrop picture decoded into an SDL surface, or the built-in one.
 #include "platform/sdl/icon.h"
 
 #include <sys/stat.h>

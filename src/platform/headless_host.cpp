@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/pc_keys.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -71,6 +72,12 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
   }
   std::erase_if(bursts, [](const KeyBurst& burst) { return burst.empty(); });
   return bursts;
+}
+
+void InitGraphVga() {
+  int16_t driver = 9;
+  int16_t mode = 2;
+  InitGraph(driver, mode, "");
 }
 
 HeadlessHost::HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start, bool graphics_available)

@@ -309,7 +309,7 @@ TEST(PlayGame, TabDealsAFreshBoardOfTheSameSize) {
   });
   const Board second = Deal(16, 16, 40, seed + 1);
   auto game = [] {
-    test_support::OpenScreen();
+    platform::InitGraphVga();
     TileBackdrop();
     PutPixel(5, 0, 12);  // on the row the tiles leave alone
     PlayGame(16, 16, 40);

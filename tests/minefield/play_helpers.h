@@ -212,7 +212,7 @@ inline std::string FlagAll(int cols, int rows, const Cells& skip, Cell& at) {
 
 inline std::function<void()> Game(int16_t cols, int16_t rows, int16_t mines, std::function<void()> after = {}) {
   return [=] {
-    test_support::OpenScreen();
+    platform::InitGraphVga();
     TileBackdrop();
     PlayGame(cols, rows, mines);
     if (after) after();

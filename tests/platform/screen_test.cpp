@@ -149,7 +149,7 @@ TEST(Screen, DrawingWithoutGraphicsReportsAndEndsWithStatusOne) {
     bool went_on = false;
     const auto result = RunHeadless(
         [&] {
-          test_support::OpenScreen();
+          platform::InitGraphVga();
           c.draw();
           went_on = true;
         },

@@ -22,15 +22,9 @@ RunResult RunHeadless(const std::function<void()>& body, std::string_view keys, 
   return result;
 }
 
-void OpenScreen() {
-  int16_t driver = 9;
-  int16_t mode = 2;
-  InitGraph(driver, mode, "");
-}
-
 RunResult RunWithScreen(const std::function<void()>& body) {
   return RunHeadless([&] {
-    OpenScreen();
+    platform::InitGraphVga();
     body();
   });
 }

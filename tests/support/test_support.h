@@ -26,9 +26,6 @@ struct RunResult {
 RunResult RunHeadless(const std::function<void()>& body, std::string_view keys = "", uint32_t seed = 0,
                       bool graphics = true);
 
-// InitGraph as the game calls it: 640 x 480 in 16 colours.
-void OpenScreen();
-
 // Runs body with the graphics screen open and no keys.
 RunResult RunWithScreen(const std::function<void()>& body);
 

@@ -331,9 +331,7 @@ std::array<uint8_t, 3> Rgb(int colour) {
 void OnHeadlessScreen(const std::function<void()>& make) {
   platform::HeadlessHost host({});
   const platform::ProgramEnd end = platform::RunProgram(host, [&] {
-    int16_t driver = 9;
-    int16_t graph_mode = 2;
-    InitGraph(driver, graph_mode, "");
+    platform::InitGraphVga();
     make();
   });
   if (end.waiting || end.status != 0) Fail("artgen", "the headless screen ended the run early");

@@ -12,6 +12,7 @@ using test_support::RunHeadless;
 namespace {
 
 using play::Deal;
+using play::DealCase;
 
 int MinesAround(const Board& b, int c, int r) {
   int n = 0;
@@ -22,11 +23,6 @@ int MinesAround(const Board& b, int c, int r) {
   }
   return n;
 }
-
-struct DealCase {
-  int16_t cols, rows, mines;
-  uint32_t seed;
-};
 
 class DealTable : public ::testing::TestWithParam<DealCase> {};
 

@@ -92,6 +92,12 @@ inline Board Deal(int cols, int rows, int mines, uint32_t seed) {
   return board;
 }
 
+// A board to deal for a table of cases: its size, mines and clock value.
+struct DealCase {
+  int16_t cols, rows, mines;
+  uint32_t seed;
+};
+
 // The first clock value from 1 on whose board satisfies pred.
 inline uint32_t FindSeed(int cols, int rows, int mines, const std::function<bool(uint32_t, const Board&)>& pred) {
   for (uint32_t seed = 1; seed < 5000; ++seed) {

@@ -430,6 +430,13 @@ int main(int argc, char** argv) {
   }
   std::printf("%s; %lld games, %lld won\n", endings.c_str(), static_cast<long long>(games_played),
               static_cast<long long>(games_won));
+  // Most programs reach a game: none in many means the board watch sees
+  // nothing, and the pending check with it.
+  if (programs_run >= 50 && games_played == 0) {
+    std::printf("soak: FAIL no game seen in %lld programs: the board watch is blind\n",
+                static_cast<long long>(programs_run.load()));
+    ++failures;
+  }
   std::printf("%s", SummaryLine().c_str());
   return failures == 0 ? 0 : 1;
 }

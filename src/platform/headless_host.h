@@ -38,6 +38,10 @@ inline constexpr uint32_t kMostIdleLooks = 1000000;
 // "#0 #N", which the program reads exactly as the key.
 std::string KeyScriptWord(const ScriptKey& key);
 
+// InitGraph as the game calls it, for 640x480 in 16 colours: for tests and
+// tools that draw with the services.
+void InitGraphVga();
+
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start = 0, bool graphics_available = true);

@@ -130,7 +130,9 @@ def test_typed(args):
         script = os.path.join(work, 'run.sh')
         with open(script, 'w') as f:
             f.write('cd "%s" || exit 1\n' % args.art)
-            f.write('XDG_STATE_HOME="%s/state" DISPLAY=%s "%s" 2>"%s/err"\n' % (work, xserver.display, args.game, work))
+            # The sanitizer build's leak check lists its suppressions otherwise.
+            f.write('LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0" XDG_STATE_HOME="%s/state" '
+                    'DISPLAY=%s "%s" 2>"%s/err"\n' % (work, xserver.display, args.game, work))
             f.write('echo "status=$?"\n')
             f.write('sleep 60\n')
         subprocess.run(tmux + ['new-session', '-d', '-x', '100', '-y', '40', 'sh ' + script], check=True,
@@ -200,8 +202,9 @@ def test_typed(args):
                           ('\n'.join(shown), '\n'.join(console_rows(out['console.txt']))))
         print('ok: the runner\'s text screen is what the terminal showed')
         with open(os.path.join(work, 'err')) as f:
-            if f.read():
-                raise Failure('the game wrote to standard error')
+            said = f.read()
+        if said:
+            raise Failure('the game wrote to standard error: ' + said[:2000])
     finally:
         subprocess.run(tmux + ['kill-server'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xserver.close()

@@ -73,8 +73,11 @@ class Host {
   virtual void ShowFrame(const Frame& frame) = 0;
   // Deliver keys into the keyboard (PushKey, NoteBreak). Returns whether a
   // key is waiting now; a host may answer true without pushing one when the
-  // key lies elsewhere (a terminal) and must be left unread. A host that
-  // ran out of keys throws ProgramEnded with waiting set.
+  // key lies elsewhere (a terminal) and must be left unread. A poll answers
+  // false for the keys that came during it: they are for the next test, so
+  // every host gives the program the same looks for the same keys (what a
+  // session records). A host that ran out of keys throws ProgramEnded with
+  // waiting set.
   virtual bool WaitForKeys(KeyWait how) = 0;
   // The clock in hundredths of a second since midnight.
   virtual uint32_t ClockHundredths() = 0;

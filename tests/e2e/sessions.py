@@ -106,8 +106,9 @@ def wait_until_shown(args, game, work, name, options, keys_typed=None, session=N
         if time.monotonic() > deadline:
             saved = os.path.join(args.out, 'sessions-%s.png' % name.replace(' ', '-'))
             pictures.write_png_rgb(saved, *pictures.read_ppm(game.shot(shot)))
+            words = ' '.join(key_words(session)) if session else '-'
             raise Failure('%s: the window (saved as %s) never showed what the runner shows for %s; session words: %s'
-                          % (name, saved, ' '.join(options), ' '.join(key_words(session))))
+                          % (name, saved, ' '.join(options), words))
         time.sleep(0.05)
 
 

@@ -2,7 +2,12 @@
 with and without recording, the size of the session of 1,000 keys, and the
 wake-ups a second on the screens that wait for a key.
 
-    python3 bench/session_bench.py [BUILD]
+    python3 bench/session_bench.py [BUILD]      (KEYS=N ROUNDS=N to change)
+
+The machine's other load moves processor time per key by a tenth and more
+between rounds: the rounds take turns, and the fastest round of each is
+printed beside the median; bench_session measures the same on the headless
+host, where it is steadier.
 
 Each screen is reached by watching a small session (so a lost game is the
 same every run), then the keyboard is the player's, typed with xdotool.
@@ -30,8 +35,8 @@ for path in (game, xwindow):
     if not os.access(path, os.X_OK):
         sys.exit('session_bench: %s is not built' % path)
 
-ROUNDS = 7
-KEYS = 200
+ROUNDS = int(os.environ.get('ROUNDS', '6'))
+KEYS = int(os.environ.get('KEYS', '1000'))
 version = subprocess.run([game, '--version'], capture_output=True, text=True, check=True).stdout.split()[-1]
 work = tempfile.mkdtemp(prefix='minefield-bench-')
 xserver = e2e.XServer()
@@ -109,7 +114,7 @@ def wakeups(pid, seconds=3.0):
 
 
 def typed_keys(process, count):
-    """Processor time per key for count arrows typed into the game."""
+    """Processor time per key (ms) for count arrows typed into the game."""
     time.sleep(0.5)
     before = cpu_seconds(process.pid)
     moves = ['Right', 'Right', 'Down', 'Left', 'Up', 'Left', 'Right', 'Down', 'Up', 'Left']
@@ -123,16 +128,14 @@ def typed_keys(process, count):
 try:
     plain, recorded = [], []
     recorded_file = os.path.join(work, 'recorded')
-    for _ in range(ROUNDS):
-        for kind in ('plain', 'recorded'):
+    for round_number in range(ROUNDS):
+        # Each goes first in every other round, so neither gains from its place.
+        for kind in ('plain', 'recorded') if round_number % 2 == 0 else ('recorded', 'plain'):
             options = ['--record', recorded_file] if kind == 'recorded' else ['--no-record']
             process = start('--watch', SESSIONS['game 30 x 16'], *options)
             (recorded if kind == 'recorded' else plain).append(typed_keys(process, KEYS))
             stop(process)
-    process = start('--watch', SESSIONS['game 30 x 16'], '--record', recorded_file)
-    typed_keys(process, 1000)
-    stop(process)
-    size = os.path.getsize(recorded_file)
+    size = os.path.getsize(recorded_file)  # the last round's
 
     waits = []
     for name in ('splash', 'help page', 'end of a game'):
@@ -156,7 +159,8 @@ try:
     print('processor per key, %d arrows on 30 x 16 (median of %d rounds, taking turns)' % (KEYS, ROUNDS))
     print('  %-28s %8.1f us' % ('without recording', p * 1000))
     print('  %-28s %8.1f us  (%+.1f %%)' % ('recording (--record)', r * 1000, (r - p) / p * 100.0))
-    print('session of 1,000 keys typed: %d bytes' % size)
+    print('  %-28s %8.1f us  %8.1f us  (fastest rounds)' % ('', min(plain) * 1000, min(recorded) * 1000))
+    print('session of %d keys typed (and the 3 looks that start the game): %d bytes' % (KEYS, size))
     print('waiting screens, 3 s each:')
     for name, per_second, share in waits:
         print('  %-28s %6.1f wake-ups a second, processor %.2f %%' % (name, per_second, share))

@@ -27,7 +27,7 @@ build: configure
 # Every test on the normal build, with the static checks; then the whole
 # suite again with AddressSanitizer and UndefinedBehaviorSanitizer, where the
 # short soak runs; then 30 seconds of the picture loader's fuzzer.
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
 	@$(MAKE) --no-print-directory test-web
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DMINEFIELD_SANITIZE=ON -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null

@@ -123,7 +123,7 @@ const LINK_CASES = [
   { name: 'help page', seed: 1, keys: 'Enter | Down Enter' },
   { name: 'game with a flood', seed: 9, keys: 'Enter | Enter | Enter | Space', flood: true },
   { name: 'lost game', seed: 5, keys: 'Enter | Enter | Enter | Space', expect: /color=4/ },
-  { name: 'Tab deals again', seed: 9, keys: 'Enter | Enter | Enter | Space | Tab' },
+  { name: 'Tab deals again', seed: 9, keys: 'Enter | Enter | Enter | Space | Tab | Right Space' },
   { name: 'largest board, cursor moved', seed: 2, keys: 'Enter | Enter | Down Down Enter | Right Right Down Enter' },
   { name: 'closing screen', seed: 1, keys: 'Enter | Down Down Enter', expect: /graphics=closed/ },
   { name: 'closing screen ended by a key', seed: 1, keys: 'Enter | Down Down Enter | x',
@@ -276,6 +276,19 @@ test('typed: keys the game takes stay from the browser, its own keys stay the br
   await page.press('r', ['ctrl']);
   const seen = await page.evaluate(`sessionStorage.getItem('keys')`);
   assert.strictEqual(seen, 'Enter=true ArrowDown=true Tab=true Space=true F12=false KeyR=false ');
+});
+
+test('typed: F11 puts the screen in full screen and back, at a whole scale', async (page) => {
+  await page.goto(options.url + '?seed=1');
+  await page.waitFor(`${framesShown} > 0`);
+  await page.press('F11');
+  await page.waitFor(`document.fullscreenElement === document.getElementById('stage')`);
+  await page.waitFor(`document.getElementById('canvas').getBoundingClientRect().width % 640 === 0`);
+  await page.press('F11');
+  await page.waitFor(`document.fullscreenElement === null`);
+  // The game saw neither press: the splash still waits.
+  assert.match(await page.evaluate(`document.getElementById('status').textContent`), /waits for a key/);
+  assert.strictEqual(await page.evaluate(framesShown), 1);
 });
 
 test('typed: Ctrl+Pause is Ctrl-Break', async (page) => {

@@ -22,6 +22,7 @@ const NAMED_KEYS = {
   Left: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
   Right: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
   F5: { key: 'F5', code: 'F5', keyCode: 116 },
+  F11: { key: 'F11', code: 'F11', keyCode: 122 },
   F12: { key: 'F12', code: 'F12', keyCode: 123 },
   Pause: { key: 'Pause', code: 'Pause', keyCode: 19 },
 };

@@ -28,7 +28,6 @@ struct DomKeyResult {
 
 // One keydown: its code (the key's place), its key (the character the
 // layout gives it, or a name such as "ArrowUp") and the modifiers.
-DomKeyResult TranslateDomKey(std::string_view code, std::string_view key, uint32_t modifiers,
-                             std::vector<PcKey>& keys);
+DomKeyResult TranslateDomKey(std::string_view code, std::string_view key, uint32_t modifiers, std::vector<PcKey>& keys);
 
 }  // namespace platform::web

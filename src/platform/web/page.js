@@ -16,6 +16,7 @@ var MinefieldPage = (function () {
   var showing = 'canvas';
   var frames = 0;  // frames shown, for tools that wait for the game
   var running = false;
+  var session = { seed: 0 };  // the run's replay link, if any
   var wake = null, wakeTimer = 0;
   var charWidthPerPixel = 0.6;  // of the text screen's font, measured at start
   var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back. ' +
@@ -206,7 +207,8 @@ var MinefieldPage = (function () {
   }
 
   function replayDry(bursts) {
-    setStatus('The link\'s ' + bursts + ' burst(s) of keys are done: the game waits for a key. ' + helpText);
+    var played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
+    setStatus('Seed ' + session.seed + played + ': the game waits for a key. ' + helpText);
   }
 
   function standardOutput(textOut) { output.textContent += textOut; }
@@ -243,6 +245,7 @@ var MinefieldPage = (function () {
         return;
       }
     }
+    session = { seed: seed };
     var flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
                 (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
     ended.style.display = 'none';

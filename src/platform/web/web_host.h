@@ -18,11 +18,11 @@
 namespace platform::web {
 
 struct Session {
-  bool replay = false;        // a replay link: the script's keys and clock first
+  bool replay = false;  // a replay link: the script's keys and clock first
   std::vector<KeyBurst> bursts;
   uint32_t seed = 0;
-  bool graphics = true;       // false: the screen can't be opened
-  bool dump = false;          // put the runner's outputs into the page
+  bool graphics = true;  // false: the screen can't be opened
+  bool dump = false;     // put the runner's outputs into the page
 };
 
 class WebHost : public Host {

@@ -62,9 +62,12 @@ var MinefieldPage = (function () {
     text.style.display = which === 'text' ? 'block' : 'none';
   }
 
-  function showCanvas(rgba) {
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+  // Rows first to last - 1 are new.
+  function showCanvas(rgba, first, last) {
+    if (last > first) {
+      image.data.set(rgba.subarray(first * WIDTH * 4, last * WIDTH * 4), first * WIDTH * 4);
+      context.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
+    }
     show('canvas');
     if (window.minefieldFirstFrame === undefined) {
       window.minefieldFirstFrame = performance.now();

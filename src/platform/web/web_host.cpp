@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/cp866.h"
@@ -14,8 +15,9 @@
 
 // The page's side, in page.js.
 // clang-format off
-EM_JS(void, page_show_canvas, (const uint32_t* rgba), {
-  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+// Rows first to last - 1 of the canvas's pixels are new.
+EM_JS(void, page_show_canvas, (const uint32_t* rgba, int first, int last), {
+  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), first, last);
 });
 EM_JS(void, page_show_text, (const char* html), { MinefieldPage.showText(UTF8ToString(html)); });
 // Sleeps until a key arrives or, when timeout is not negative, that many
@@ -47,18 +49,31 @@ constexpr int kPollMilliseconds = 100;
 
 bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
 
+// The canvas's pixels, and the colour numbers they were made from: only
+// the rows that changed since the last frame are made again and handed to
+// the canvas (an arrow key changes two cells' rows).
 uint32_t canvas_rgba[kScreenHeight * kScreenWidth];
+uint8_t canvas_pixels[kScreenHeight][kScreenWidth];
+bool canvas_filled = false;
 
 void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
-  uint32_t* out = canvas_rgba;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  int first = 0;
+  int last = kScreenHeight;
+  if (canvas_filled) {
+    while (first < last && std::memcmp(pixels[first], canvas_pixels[first], kScreenWidth) == 0) ++first;
+    while (last > first && std::memcmp(pixels[last - 1], canvas_pixels[last - 1], kScreenWidth) == 0) --last;
+  }
+  canvas_filled = true;
+  for (int y = first; y < last; ++y) {
+    std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
+    uint32_t* out = &canvas_rgba[y * kScreenWidth];
     for (int x = 0; x < kScreenWidth; ++x) {
       const uint32_t rgb = VgaColour(pixels[y][x]);
       // ImageData's bytes are R, G, B, A in memory order.
       *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
     }
   }
-  page_show_canvas(canvas_rgba);
+  page_show_canvas(canvas_rgba, first, last);
 }
 
 void AppendEscaped(std::string& html, uint8_t byte) {

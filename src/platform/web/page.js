@@ -110,7 +110,14 @@ var MinefieldPage = (function () {
     var answer = Module._minefield_key(modifiers(event));
     if (answer & KEY_TAKEN) event.preventDefault();
     if (answer & KEY_FULLSCREEN) toggleFullscreen();
-    if (answer & KEY_DELIVERED) resume();
+    if (answer & KEY_DELIVERED) {
+      // Where the link left the game is old news once the player plays.
+      if (session.replayed) {
+        session.replayed = false;
+        setStatus(helpText);
+      }
+      resume();
+    }
   }
 
   function toggleFullscreen() {
@@ -212,6 +219,7 @@ var MinefieldPage = (function () {
   function replayDry(bursts) {
     var played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
     setStatus('Seed ' + session.seed + played + ': the game waits for a key. ' + helpText);
+    session.replayed = true;
   }
 
   function standardOutput(textOut) { output.textContent += textOut; }

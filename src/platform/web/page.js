@@ -18,7 +18,7 @@ var MinefieldPage = (function () {
   var running = false;
   var session = { seed: 0 };  // the run's replay link, if any
   var wake = null, wakeTimer = 0;
-  var charWidthPerPixel = 0.6;  // of the text screen's font, measured at start
+  var font = { width: 0.6, height: 1.2 };  // the text screen's, measured at start
   var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back. ' +
                  'Drop picture files (.vlk) here for a skin.';
 
@@ -27,7 +27,9 @@ var MinefieldPage = (function () {
   function setStatus(message) { statusLine.textContent = message; }
 
   // The largest whole multiple of the screen that fits, in device pixels,
-  // so that every game pixel is a square of k by k.
+  // so that every game pixel is a square of k by k. The text screen takes
+  // the same box: its font as wide as a column, its rows stretched to the
+  // box's height so that block characters join as on the PC's screen.
   function layout() {
     var ratio = window.devicePixelRatio || 1;
     var scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / WIDTH,
@@ -35,23 +37,28 @@ var MinefieldPage = (function () {
     var width = WIDTH * scale / ratio, height = HEIGHT * scale / ratio;
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
+    var fontSize = width / COLUMNS / font.width;
+    var row = fontSize * font.height;
+    text.style.fontSize = fontSize + 'px';
+    text.style.lineHeight = row + 'px';
     text.style.width = width + 'px';
-    text.style.height = height + 'px';
-    text.style.lineHeight = (height / ROWS) + 'px';
-    text.style.fontSize = (width / COLUMNS / charWidthPerPixel) + 'px';
+    text.style.height = row * ROWS + 'px';
+    text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
   }
 
+  // The text screen's font: a character's width and its full height (a
+  // block character's), for a font size of 1 pixel.
   function measureFont() {
     var probe = document.createElement('span');
     probe.style.font = '100px ' + getComputedStyle(text).fontFamily;
     probe.style.position = 'absolute';
     probe.style.visibility = 'hidden';
     probe.style.whiteSpace = 'pre';
-    probe.textContent = '\u2592'.repeat(COLUMNS);
+    probe.textContent = '\u2588'.repeat(COLUMNS);
     document.body.appendChild(probe);
-    var width = probe.getBoundingClientRect().width;
+    var box = probe.getBoundingClientRect();
     document.body.removeChild(probe);
-    if (width > 0) charWidthPerPixel = width / COLUMNS / 100;
+    if (box.width > 0 && box.height > 0) font = { width: box.width / COLUMNS / 100, height: box.height / 100 };
   }
 
   function show(which) {
@@ -235,7 +242,7 @@ var MinefieldPage = (function () {
   }
 
   function error(message) {
-    setStatus('The link can\'t be played: ' + message);
+    setStatus('The game can\'t be played: ' + message);
   }
 
   // The replay link's seed: a whole number, counted modulo 2^32 like the
@@ -321,6 +328,9 @@ var MinefieldPage = (function () {
 var Module = {
   print: function (line) { console.log(line); },
   printErr: function (line) { console.warn(line); },
+  // The module or its pictures could not be loaded (a page opened as a
+  // file, a server gone): say so instead of "Loading…" for ever.
+  onAbort: function (what) { MinefieldPage.error('the game could not be loaded: ' + what); },
   onRuntimeInitialized: function () {
     if (!Module.ccall('minefield_prepare', 'number', [], [])) {
       MinefieldPage.error('the module\'s file system could not be set up');
@@ -332,3 +342,12 @@ var Module = {
 
 // The script stands after the page's elements, before the module's script.
 MinefieldPage.start();
+// Until the game runs, a failure to load it is what the page shows.
+window.addEventListener('error', function (event) {
+  if (!Module.calledRun && location.protocol !== 'file:') {
+    MinefieldPage.error('the game could not be loaded: ' + event.message);
+  }
+});
+if (location.protocol === 'file:') {
+  MinefieldPage.error('a page opened as a file may not load its module: serve the folder (make serve)');
+}

@@ -165,16 +165,13 @@ test('link: a key script the runner refuses is refused', async (page) => {
 });
 
 // Dropped pictures: put where the game looks first, shown from the next
-// drawing on; a bad one gets what the game gives bad files.
-async function dropFiles(page, files) {
-  const list = JSON.stringify(files.map(([name, data]) => [name, data.toString('base64')]));
-  await page.evaluate(`(() => {
-    const transfer = new DataTransfer();
-    for (const [name, data] of ${list}) {
-      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
-    }
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  })()`);
+// drawing on; a bad one gets what the game gives bad files. Dropped as the
+// desktop drops them, files or a folder by their paths.
+async function dropPaths(page, paths) {
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  for (const type of ['dragEnter', 'dragOver', 'drop']) {
+    await page.send('Input.dispatchDragEvent', { type, x: 400, y: 300, data });
+  }
   await page.waitFor(`/Skin:|No pictures/.test(document.getElementById('status').textContent)`);
 }
 
@@ -185,24 +182,32 @@ function artWith(replacements) {
   return dir;
 }
 
-test('skin: a dropped picture shows from the next drawing on', async (page) => {
-  // The level menu's picture as the main menu's, in another letter case.
-  const skin = [['MENU.VLK', fs.readFileSync(path.join(options.art, 'menu2.vlk'))], ['notes.txt', Buffer.from('x')]];
+test('skin: a dropped folder\'s pictures show from the next drawing on', async (page) => {
+  // The level menu's picture as the main menu's, in another letter case;
+  // a file that is no picture and a picture in a folder below are left out.
+  const folder = fs.mkdtempSync(path.join(work, 'skin-'));
+  const menu = fs.readFileSync(path.join(options.art, 'menu2.vlk'));
+  fs.writeFileSync(path.join(folder, 'MENU.VLK'), menu);
+  fs.writeFileSync(path.join(folder, 'notes.txt'), 'not a picture');
+  fs.mkdirSync(path.join(folder, 'more'));
+  fs.writeFileSync(path.join(folder, 'more', 'bomb.vlk'), fs.readFileSync(path.join(options.art, 'KLETKA.vlk')));
   await page.goto(options.url + linkOf({ seed: 4, keys: '' }));
   await page.waitFor(`document.getElementById('report')`);
-  await dropFiles(page, skin);
-  assert.match(await page.evaluate(`document.getElementById('status').textContent`), /MENU\.VLK.*1 other file/);
+  await dropPaths(page, [folder]);
+  assert.match(await page.evaluate(`document.getElementById('status').textContent`), /Skin: MENU\.VLK: .*1 other/);
   await typeKey(page, 'Enter');
-  const expected = runner({ seed: 4, keys: 'Enter', art: artWith([['menu.vlk', skin[0][1]]]) });
+  const expected = runner({ seed: 4, keys: 'Enter', art: artWith([['menu.vlk', menu]]) });
   assert.notDeepStrictEqual(expected.screen, runner({ seed: 4, keys: 'Enter' }).screen, 'the skin changes the menu');
   assertSameAsRunner(await readDump(page), expected);
 });
 
 test('skin: a damaged picture ends the game as the runner does', async (page) => {
   const broken = fs.readFileSync(path.join(options.art, 'menu.vlk')).subarray(0, 100);
+  const file = path.join(fs.mkdtempSync(path.join(work, 'skin-')), 'menu.vlk');
+  fs.writeFileSync(file, broken);
   await page.goto(options.url + linkOf({ seed: 4, keys: '' }));
   await page.waitFor(`document.getElementById('report')`);
-  await dropFiles(page, [['menu.vlk', broken]]);
+  await dropPaths(page, [file]);
   await typeKey(page, 'Enter');
   const expected = runner({ seed: 4, keys: 'Enter', art: artWith([['menu.vlk', broken]]) });
   assert.match(expected.report, /end=exit/, 'the runner ends the program on the damaged picture');

@@ -135,7 +135,8 @@ var MinefieldPage = (function () {
     }
   }
 
-  // Dropped pictures go where the game looks first; a folder's pictures too.
+  // Dropped pictures go where the game looks first; a dropped folder's
+  // own pictures too, as a folder of pictures is a skin for the window.
   function collectFiles(dataTransfer) {
     var entries = [], files = [];
     var items = dataTransfer.items || [];
@@ -148,27 +149,31 @@ var MinefieldPage = (function () {
       }
     }
     if (items.length === 0) files = Array.prototype.slice.call(dataTransfer.files || []);
-    function readEntry(entry) {
-      if (entry.isFile) {
-        return new Promise(function (resolve) { entry.file(function (file) { resolve([file]); }, function () { resolve([]); }); });
-      }
-      if (!entry.isDirectory) return Promise.resolve([]);
-      var reader = entry.createReader(), all = [];
+    function fileOf(entry) {
+      return new Promise(function (resolve) {
+        entry.file(function (file) { resolve([file]); }, function () { resolve([]); });
+      });
+    }
+    function folderFiles(folder) {
+      var reader = folder.createReader(), found = [];
       return new Promise(function (resolve) {
         (function readSome() {
           reader.readEntries(function (some) {
             if (some.length === 0) {
-              Promise.all(all.map(readEntry)).then(function (lists) { resolve([].concat.apply([], lists)); });
+              var own = found.filter(function (entry) { return entry.isFile; });
+              Promise.all(own.map(fileOf)).then(function (lists) { resolve([].concat.apply([], lists)); });
               return;
             }
-            all = all.concat(Array.prototype.slice.call(some));
+            found = found.concat(Array.prototype.slice.call(some));
             readSome();
           }, function () { resolve([]); });
         })();
       });
     }
-    return Promise.all(entries.map(readEntry)).then(function (lists) {
-      return files.concat.apply(files.filter(Boolean), lists);
+    return Promise.all(entries.map(function (entry) {
+      return entry.isDirectory ? folderFiles(entry) : entry.isFile ? fileOf(entry) : Promise.resolve([]);
+    })).then(function (lists) {
+      return files.filter(Boolean).concat.apply(files.filter(Boolean), lists);
     });
   }
 

@@ -274,6 +274,12 @@ var MinefieldPage = (function () {
     ended.style.display = 'none';
     output.textContent = '';
     delete document.body.dataset.status;
+    // The outputs belong to the session that put them there.
+    ['report', 'screen', 'console'].forEach(function (id) {
+      var pre = byId(id);
+      if (pre) pre.remove();
+    });
+    delete document.body.dataset.dumps;
     running = true;
     setStatus(replay ? 'Replaying the link…' : helpText);
     Module.ccall('minefield_run', 'number', ['number', 'string', 'number'],

@@ -259,7 +259,8 @@ test('typed: the closing screen as text, its key ends the run, Play again starts
   const lines = expected.console.split('\n');
   assert.strictEqual(shown.text, lines.slice(0, 25).join('\n') + '\n', 'the text screen');
   assert.strictEqual(`cursor=${shown.cursor}`, lines[25], 'the cursor');
-  await page.press('q');
+  // A Cyrillic letter is a key as any other.
+  await page.press('й');
   await page.waitFor(`document.body.dataset.status === '0'`);
   assert.match(await page.evaluate(`document.getElementById('ended-text').textContent`), /exit status 0\./);
   // The Play again button has the focus: Enter starts a new run, the splash.

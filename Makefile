@@ -77,7 +77,7 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 soak: build
-	$(BUILD)/tools/soak/minefield-soak --seconds $${SOAK_SECONDS:-120}
+	$(BUILD)/tools/soak/minefield-soak --seconds $(SOAK_SECONDS)
 
 screenshots: build
 	@scripts/screenshots $(BUILD)
@@ -100,4 +100,4 @@ bench-web: web
 	@node bench/web_bench.js --site $(WEB_BUILD)/site
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan $(PLAY_BUILD) build-deb $(WEB_BUILD)
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(PLAY_BUILD) build-deb $(WEB_BUILD)

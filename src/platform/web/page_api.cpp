@@ -1,4 +1,8 @@
-// What page.js calls: start a run, hand over a key press, a Ctrl-Break.
+// What page.js calls: prepare the file system, hand over a key press; and
+// RunSession, on which the page's entry (shell/web_main.cpp) runs the
+// program.
+#include "platform/web/page_api.h"
+
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +14,12 @@
 #include "platform/run.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/web_host.h"
-#include "shell/program.h"
 
 // clang-format off
 EM_JS(void, page_error, (const char* text), { MinefieldPage.error(UTF8ToString(text)); });
 // clang-format on
 
 namespace {
-
-enum RunFlags : int { kRunReplay = 1, kRunDump = 2, kRunNoGraphics = 4 };
 
 enum KeyAnswer : int { kKeyDelivered = 1, kKeyTaken = 2, kKeyFullscreen = 4 };
 
@@ -42,9 +43,11 @@ EMSCRIPTEN_KEEPALIVE int minefield_prepare() {
   return 1;
 }
 
-// Runs the whole program; the page's script awaits it. The status it ends
-// with, or -2 when the key script can't be used.
-EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, int flags) {
+}  // extern "C"
+
+namespace platform::web {
+
+int RunSession(uint32_t seed, const char* keys, int flags, const std::function<void()>& program) {
   platform::web::Session session;
   session.replay = (flags & kRunReplay) != 0;
   session.dump = (flags & kRunDump) != 0;
@@ -61,10 +64,14 @@ EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, int flag
   }
   platform::web::WebHost host(std::move(session));
   running = true;
-  const platform::ProgramEnd end = platform::RunProgram(host, MinefieldProgram);
+  const platform::ProgramEnd end = platform::RunProgram(host, program);
   running = false;
   return end.status;
 }
+
+}  // namespace platform::web
+
+extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* minefield_key_text(int which) { return key_texts[which != 0 ? 1 : 0]; }
 

@@ -86,7 +86,7 @@ screenshots: build
 # then the page with emscripten in its own build folder.
 web: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target artgen platform
-	@JOBS=$(JOBS) scripts/build-web $(BUILD) $(WEB_BUILD)
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(BUILD) $(WEB_BUILD)
 
 serve: web
 	@echo "Minefield in a browser: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"

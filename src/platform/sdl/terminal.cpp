@@ -138,8 +138,15 @@ void Terminal::Resume() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // A signal between the change and the flag would find the flag clear and
+  // leave the terminal raw: none is taken in between.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   // TCSANOW: what the player typed stays in the terminal's queue.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_now = 1;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Terminal::Restore() {

@@ -9,6 +9,7 @@ with their exit statuses; in tmux, the closing screen in the terminal.
 Exits 77 (skipped) only when there is no Xvfb to run."""
 import argparse
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -179,10 +180,11 @@ def test_quit(args, how, expected_status):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def test_closing_screen(args, by_break):
+def test_closing_screen(args, ending):
     """In tmux: the closing screen in the terminal, as the replay's text
     screen has it, and the key that ends it read by the shell afterwards;
-    or Ctrl+C there, which is Ctrl-Break, and the terminal as it was."""
+    or Ctrl+C there, which is Ctrl-Break; or a signal that ends the game by
+    itself; after each the terminal as it was."""
     xserver = XServer()
     socket = 'minefield-e2e-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
@@ -193,8 +195,13 @@ def test_closing_screen(args, by_break):
             # The shell outlives a Ctrl+C that the game takes as Ctrl-Break.
             f.write("trap ':' INT\n")
             f.write('cd "%s" || exit 1\n' % args.art)
-            f.write('DISPLAY=%s "%s" 2>/dev/null\n' % (xserver.display, args.game))
+            pid_file = os.path.join(work, 'pid')
+            f.write('DISPLAY=%s sh -c \'echo $$ >"%s"; exec "$0"\' "%s" 2>/dev/null\n' %
+                    (xserver.display, pid_file, args.game))
             f.write('echo "status=$?"\n')
+            # Line editing and echo, as a shell that doesn't set them again
+            # sees them.
+            f.write("echo \"stty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' ')\"\n")
             f.write('IFS= read -r typed\n')
             f.write('echo "shell got [$typed]"\n')
             f.write('sleep 60\n')
@@ -242,12 +249,17 @@ def test_closing_screen(args, by_break):
             raise Failure('the closing screen is not yellow:\n' + pane(colours=True))
         print('ok: the closing screen shows in the terminal as the text screen has it')
 
-        if not by_break:
+        if ending == 'key':
             subprocess.run(tmux + ['send-keys', 'z'], check=True)
             wait_for('status=0', 'the game ending with status 0')
             subprocess.run(tmux + ['send-keys', 'Enter'], check=True)
             wait_for('shell got [z]', 'the key that ended the closing screen, read by the shell')
             print('ok: the key that ended the closing screen reached the shell')
+        elif ending == 'signal':
+            with open(pid_file) as f:
+                os.kill(int(f.read()), signal.SIGUSR1)
+            wait_for('status=%d' % (128 + signal.SIGUSR1), 'the game ending by SIGUSR1')
+            print('ok: SIGUSR1 at the closing screen ends the game by the signal')
         else:
             subprocess.run(tmux + ['send-keys', 'C-c'], check=True)
             wait_for('status=255', 'the game ending with status 255')
@@ -259,9 +271,136 @@ def test_closing_screen(args, by_break):
             if 'abc' not in [line.strip() for line in pane().split('\n')]:
                 raise Failure('the terminal no longer echoes:\n' + pane())
             print('ok: Ctrl+C at the closing screen ends with ^C and leaves the terminal as it was')
+        wait_for('stty: ', 'the terminal\'s settings after the game')
+        if 'stty: icanon echo' not in pane():
+            raise Failure('the terminal was left unbuffered or silent:\n' + pane())
+        print('ok: the terminal has line editing and echo again')
     finally:
         subprocess.run(tmux + ['kill-server'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def damaged_art(args, work, change):
+    """A copy of the art folder with change(folder) applied to it."""
+    folder = os.path.join(work, 'art')
+    shutil.copytree(args.art, folder)
+    change(folder)
+    return folder
+
+
+def cut_backdrop(folder):
+    """bomb.vlk ends inside its pixels: run-time error 100 at the splash."""
+    path = os.path.join(folder, 'bomb.vlk')
+    with open(path, 'rb') as f:
+        data = f.read()
+    with open(path, 'wb') as f:
+        f.write(data[:len(data) // 2])
+
+
+def splash_pictures_as_directories(folder):
+    for name in ('bomb.vlk', 'kelvarn.vlk'):
+        os.remove(os.path.join(folder, name))
+        os.mkdir(os.path.join(folder, name))
+
+
+def splash_pictures_8_bit(folder):
+    """The bits-a-pixel field says 8: the loader draws nothing of them."""
+    for name in ('bomb.vlk', 'kelvarn.vlk'):
+        path = os.path.join(folder, name)
+        with open(path, 'r+b') as f:
+            f.seek(28)
+            f.write(bytes([8, 0]))
+
+
+def run_alone(args, art, display=None, stdout=subprocess.PIPE, limits=None, seconds=10):
+    """The game with no keys at all: standard input /dev/null, on display
+    or with no display. Returns (status, output, error output)."""
+    env = dict(os.environ)
+    for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
+        env.pop(name, None)
+    if display is not None:
+        env['DISPLAY'] = display
+
+    def limit():
+        for what, value in limits or []:
+            resource.setrlimit(what, (value, value))
+
+    try:
+        done = subprocess.run([args.game], cwd=art, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure('the game did not end within %d seconds' % seconds)
+    return done.returncode, done.stdout or b'', done.stderr.decode(errors='replace')
+
+
+def test_unanswerable_key(args):
+    """No display and no terminal, and nothing drawn before the splash's
+    wait: its drain's ReadKey can never be answered, and the game ends."""
+    cases = [
+        ('the splash pictures are directories', splash_pictures_as_directories, None),
+        ('the splash pictures have 8 bits a pixel', splash_pictures_8_bit, None),
+        ('five file descriptors', lambda folder: None, [(resource.RLIMIT_NOFILE, 5)]),
+    ]
+    for name, change, limits in cases:
+        work = tempfile.mkdtemp(prefix='minefield-e2e-')
+        try:
+            art = damaged_art(args, work, change)
+            status, out, err = run_alone(args, art, limits=limits)
+            lines = err.strip().split('\n')
+            if status != 1 or 'key' not in lines[-1] or not lines[-1].startswith('minefield: '):
+                raise Failure('%s: status %d, standard error %r' % (name, status, err))
+            if out:
+                raise Failure('%s: standard output got %r' % (name, out))
+            print('ok: %s: status 1 and "%s"' % (name, lines[-1]))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def test_closed_output(args):
+    """The error line written to a closed pipe or a full disk: the game ends
+    as it would have with the line read."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    try:
+        art = damaged_art(args, work, cut_backdrop)
+        for name, display, status in [('run-time error', xserver.display, 100), ('no display', None, 1)]:
+            for output in ('a closed pipe', '/dev/full'):
+                if output == '/dev/full':
+                    fd = os.open('/dev/full', os.O_WRONLY)
+                else:
+                    read_end, fd = os.pipe()
+                    os.close(read_end)
+                try:
+                    got, _, err = run_alone(args, art, display, stdout=fd)
+                finally:
+                    os.close(fd)
+                if got != status:
+                    raise Failure('%s, output to %s: status %d, not %d (stderr: %s)' % (name, output, got, status,
+                                                                                     err))
+                print('ok: %s, output to %s: status %d' % (name, output, got))
+    finally:
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_no_terminal_output(args):
+    """Standard output a file: the text screen's last words reach it as
+    plain lines, SDL's reason goes to standard error once."""
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    try:
+        path = os.path.join(work, 'out')
+        with open(path, 'wb') as f:
+            status, _, err = run_alone(args, args.art, stdout=f)
+        with open(path, 'rb') as f:
+            out = f.read()
+        if status != 1 or out != b'BGI Error: Graphics not initialized (use InitGraph)\n':
+            raise Failure('no display: status %d, standard output %r' % (status, out))
+        ours = [line for line in err.split('\n') if line.startswith('minefield: ')]
+        if len(ours) != 1:
+            raise Failure('no display: the reason %d times on standard error: %r' % (len(ours), err))
+        print('ok: no display, output to a file: the error line in it, "%s" on standard error' % ours[0])
+    finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
@@ -283,8 +422,12 @@ def main():
         'quit-break': lambda: test_quit(args, 'break', 255),
         'quit-close': lambda: test_quit(args, 'close', 255),
         'quit-sigterm': lambda: test_quit(args, 'sigterm', 255),
-        'closing-screen': lambda: test_closing_screen(args, False),
-        'closing-break': lambda: test_closing_screen(args, True),
+        'closing-screen': lambda: test_closing_screen(args, 'key'),
+        'closing-break': lambda: test_closing_screen(args, 'break'),
+        'closing-signal': lambda: test_closing_screen(args, 'signal'),
+        'unanswerable-key': lambda: test_unanswerable_key(args),
+        'closed-output': lambda: test_closed_output(args),
+        'no-terminal-output': lambda: test_no_terminal_output(args),
     }
     try:
         tests[args.test]()

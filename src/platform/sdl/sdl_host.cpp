@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <ctime>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/keymap.h"
@@ -30,10 +32,18 @@ SdlHost::~SdlHost() {
   Terminal::Restore();
 }
 
+// A screen that can't be had, for want of memory or a thread as much as of
+// a display, is no screen: the program goes on without graphics.
 bool SdlHost::OpenScreen() {
-  if (!window_.Open()) return false;
-  if (window_.display_fd() < 0) StartWaker();
-  return true;
+  try {
+    if (!window_.Open()) return false;
+    if (window_.display_fd() < 0) StartWaker();
+    return true;
+  } catch (const std::exception& failure) {
+    CloseWindow();
+    ReportError(std::string("cannot open the screen: ") + failure.what());
+    return false;
+  }
 }
 
 void SdlHost::StartWaker() {
@@ -132,12 +142,11 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
   if (KeyWaiting()) return true;
   if (!terminal_.has_input()) {
     // Nobody can type: a poll finds a key at once, so the closing screen
-    // doesn't wait; a read waits for a signal.
+    // doesn't wait; a read that no keyboard, window or terminal can ever
+    // answer ends the program.
     if (how != KeyWait::Block) return true;
-    pollfd ready{WakeFd(), POLLIN, 0};
-    if (WakeFd() >= 0) poll(&ready, 1, -1);
-    DrainWakePipe();
-    return KeyWaiting();
+    ReportError("the game waits for a key, but there is no window or terminal to type it in");
+    throw ProgramEnded{{1, false}};
   }
   const bool key = terminal_.WaitForKey(how == KeyWait::Block ? -1 : kPollMilliseconds, WakeFd());
   DrainWakePipe();
@@ -174,10 +183,11 @@ uint32_t SdlHost::ClockHundredths() {
 void SdlHost::WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
 // The window goes; what the text screen holds last (a "^C", the graphics
-// error line, the closing screen) stays in the terminal.
+// error line, the closing screen) stays in the terminal, or, with output
+// that is no terminal, its lines not shown before go there as plain text.
 void SdlHost::Finish(const ProgramEnd&, const Frame& last) {
   CloseWindow();
-  terminal_.Show(*last.text);
+  terminal_.ShowAtEnd(*last.text);
   Terminal::Restore();
 }
 

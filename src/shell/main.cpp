@@ -2,6 +2,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ int main() {
   std::vector<std::string> folders = {"."};
   folders.emplace_back(RunFromBuildTree() ? MINEFIELD_BUILD_ART_DIR : MINEFIELD_INSTALLED_ART_DIR);
   platform::SetFileFolders(std::move(folders));
-  platform::sdl::SdlHost host;
-  return platform::RunProgram(host, MinefieldProgram).status;
+  // A failure outside the program's own steps (no memory, no thread) ends
+  // it with one line and status 1, never an abort.
+  try {
+    platform::sdl::SdlHost host;
+    return platform::RunProgram(host, MinefieldProgram).status;
+  } catch (const std::exception& failure) {
+    platform::sdl::ReportError(failure.what());
+  } catch (...) {
+    platform::sdl::ReportError("an unknown failure");
+  }
+  return 1;
 }

@@ -404,6 +404,54 @@ def test_no_terminal_output(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def test_low_memory(args):
+    """Address space just short of what the game needs: the screen that
+    can't be had is the no-graphics path, and whatever else fails ends with
+    one line and status 1, never an abort. The backdrop is cut, so a game
+    that has its screen ends at once with run-time error 100."""
+    with open(args.game, 'rb') as f:
+        if b'__asan_init' in f.read():
+            print('the sanitizer build reserves its shadow memory: no address-space limit applies')
+            return SKIP
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    step = 64 * 1024
+    try:
+        art = damaged_art(args, work, cut_backdrop)
+
+        def run(limit):
+            return run_alone(args, art, xserver.display, limits=[(resource.RLIMIT_AS, limit)])
+
+        # The least limit (in steps) at which the game has its screen.
+        low, high = 1, 4096
+        if run(high * step)[0] != 100:
+            raise Failure('the game does not run in %d MB' % (high * step >> 20))
+        while high - low > 1:
+            middle = (low + high) // 2
+            if run(middle * step)[0] == 100:
+                high = middle
+            else:
+                low = middle
+        # Below it, 1.5 MB in steps: SDL's window, the game's own frame. Lower
+        # still the libraries fail on their own (Xlib's exit, the loader).
+        no_screen = 0
+        for limit in range((high - 24) * step, high * step, step):
+            status, out, err = run(limit)
+            ours = [line for line in err.split('\n') if line.startswith('minefield: ')]
+            if status == 1 and len(ours) == 1:
+                no_screen += 1
+            elif status != 100 and not (status in (1, 127) and not ours and ('XIO' in err or 'shared' in err)):
+                raise Failure('%d KB: status %d, standard output %r, standard error %r' % (limit >> 10, status,
+                                                                                       out, err))
+        if no_screen == 0:
+            raise Failure('no limit below %d KB failed to open the screen' % (high * step >> 10))
+        print('ok: from %d KB down, %d limits end with status 1 and one line, the others run' %
+              (high * step >> 10, no_screen))
+    finally:
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('test')
@@ -428,9 +476,11 @@ def main():
         'unanswerable-key': lambda: test_unanswerable_key(args),
         'closed-output': lambda: test_closed_output(args),
         'no-terminal-output': lambda: test_no_terminal_output(args),
+        'low-memory': lambda: test_low_memory(args),
     }
     try:
-        tests[args.test]()
+        if tests[args.test]() == SKIP:
+            return SKIP
     except Failure as failure:
         print('FAILED: %s' % failure)
         return 1

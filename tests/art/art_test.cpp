@@ -260,9 +260,9 @@ std::string ReadHelpPage() {
 // quit, the way back after a game, Esc in the main menu.
 TEST(HelpPage, TellsTheWindowsKeysAndHowToQuit) {
   const std::string page = ReadHelpPage();
-  for (const char* words : {"F11, Alt+Enter", "full screen", "QUIT", "ends the game", "Ctrl+Pause", "at any time",
-                            "close button", "any key returns to the main menu", "in the main menu Esc", "chooses too",
-                            "move the cursor", "plant a flag"}) {
+  for (const char* words :
+       {"F11, Alt+Enter", "full screen", "QUIT", "ends the game", "Ctrl+Pause", "at any time", "close button",
+        "any key returns to the main menu", "in the main menu Esc", "chooses too", "move the cursor", "plant a flag"}) {
     EXPECT_NE(page.find(words), std::string::npos) << "\"" << words << "\" is not on the page:\n" << page;
   }
 }

@@ -328,7 +328,8 @@ TEST_P(LostOutput, IsToldAndEndsWithStatus2) {
   std::string redirect = GetParam().redirect;
   if (redirect == "BROKEN") redirect = ">&" + std::to_string(pipe_ends[1]);
   std::string said;
-  const int status = RunBinary("--art " + art_.path().string() + " --keys 'x | Enter | Enter' " + outputs, &said, redirect);
+  const int status =
+      RunBinary("--art " + art_.path().string() + " --keys 'x | Enter | Enter' " + outputs, &said, redirect);
   close(pipe_ends[1]);
   EXPECT_EQ(status, GetParam().status) << said;
   if (GetParam().status == 0) {
@@ -344,16 +345,16 @@ TEST_P(LostOutput, IsToldAndEndsWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Binary, LostOutput,
-    ::testing::Values(
-        LostOutputCase{"ScreenAndConsoleOnOnePath", "--screen OUT/s.out --console OUT/s.out", "", 2},
-        LostOutputCase{"ConsoleAndReportOnOnePathSpelledTwoWays", "--console OUT/r.txt --report OUT/../out/r.txt", "",
-                       2},
-        LostOutputCase{"ScreenOnTheFramesFolder", "--frames OUT/f --screen OUT/f", "", 2},
-        LostOutputCase{"LaterOutputCannotBeWritten", "--screen OUT/left.png --console /nonexistent-folder/x", "", 2},
-        LostOutputCase{"StandardOutputFull", "--report OUT/r.txt", ">/dev/full", 2},
-        LostOutputCase{"StandardOutputClosed", "--report OUT/r.txt", ">&-", 2},
-        LostOutputCase{"StandardOutputABrokenPipe", "--report OUT/r.txt", "BROKEN", 2},
-        LostOutputCase{"AllWritten", "--report OUT/r.txt", ">/dev/null", 0}),
+    ::testing::Values(LostOutputCase{"ScreenAndConsoleOnOnePath", "--screen OUT/s.out --console OUT/s.out", "", 2},
+                      LostOutputCase{"ConsoleAndReportOnOnePathSpelledTwoWays",
+                                     "--console OUT/r.txt --report OUT/../out/r.txt", "", 2},
+                      LostOutputCase{"ScreenOnTheFramesFolder", "--frames OUT/f --screen OUT/f", "", 2},
+                      LostOutputCase{"LaterOutputCannotBeWritten",
+                                     "--screen OUT/left.png --console /nonexistent-folder/x", "", 2},
+                      LostOutputCase{"StandardOutputFull", "--report OUT/r.txt", ">/dev/full", 2},
+                      LostOutputCase{"StandardOutputClosed", "--report OUT/r.txt", ">&-", 2},
+                      LostOutputCase{"StandardOutputABrokenPipe", "--report OUT/r.txt", "BROKEN", 2},
+                      LostOutputCase{"AllWritten", "--report OUT/r.txt", ">/dev/null", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

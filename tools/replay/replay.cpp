@@ -92,17 +92,17 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   }
   // Two outputs on one path would leave only the last one there.
   const std::pair<const char*, const std::string*> outputs[] = {{"--screen", &options.screen_png},
-                                                                 {"--console", &options.console_txt},
-                                                                 {"--report", &options.report_txt},
-                                                                 {"--frames", &options.frames_dir}};
+                                                                {"--console", &options.console_txt},
+                                                                {"--report", &options.report_txt},
+                                                                {"--frames", &options.frames_dir}};
   for (size_t a = 0; a < std::size(outputs); ++a) {
     for (size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
       std::error_code failed;
       if (std::filesystem::weakly_canonical(*outputs[a].second, failed) ==
           std::filesystem::weakly_canonical(*outputs[b].second, failed)) {
-        error = std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" +
-                *outputs[b].second + "'";
+        error =
+            std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[b].second + "'";
         return std::nullopt;
       }
     }

@@ -94,15 +94,14 @@ TEST_P(PlainLines, OnlyTheNewLinesGoOut) {
   EXPECT_EQ(platform::sdl::NewLinesAsPlainText(now, shown), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SdlTerminal, PlainLines,
-    testing::Values(
-        PlainCase{"NoGraphics", false, false, "BGI Error: Graphics not initialized (use InitGraph)",
-                  "BGI Error: Graphics not initialized (use InitGraph)\n"},
-        
-        PlainCase{"BreakAtTheClosingScreen", true, true, "^C", "^C\n"},
-        PlainCase{"ClosingScreenEndedByAKey", true, false, "", ""},
-        PlainCase{"Cyrillic", false, false, "\x8C\xA8\xAD\xEB  ", "Мины\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SdlTerminal, PlainLines,
+                         testing::Values(PlainCase{"NoGraphics", false, false,
+                                                   "BGI Error: Graphics not initialized (use InitGraph)",
+                                                   "BGI Error: Graphics not initialized (use InitGraph)\n"},
+
+                                         PlainCase{"BreakAtTheClosingScreen", true, true, "^C", "^C\n"},
+                                         PlainCase{"ClosingScreenEndedByAKey", true, false, "", ""},
+                                         PlainCase{"Cyrillic", false, false, "\x8C\xA8\xAD\xEB  ", "Мины\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,9 +3,16 @@
 // as a 16-colour picture file, 4 bits per pixel, rows bottom-up.
 //
 //   artgen OUTDIR SOURCE...
+//   artgen --icon-files ID OUTDIR SOURCE   the desktop's icons: OUTDIR/hicolor/
+//                                          NxN/apps/ID.png and scalable/apps/ID.svg
+//   artgen --icon-table FILE SOURCE        the same icon as a C++ table, for the
+//                                          window
 //
 // Any fault in a source stops the tool with "file:line: reason" and status 1,
 // so a broken source fails the build instead of leaving a wrong picture.
+#include <png.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -355,11 +362,114 @@ std::vector<uint8_t> PictureFile(const Picture& p) {
   return out;
 }
 
+// The icon's sizes in the desktop's hicolor theme. Each is the source
+// scaled by the largest whole multiple that fits, nearest-neighbour, and
+// centred on a clear square, so every source pixel stays an even square.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+void WriteIconPng(const Picture& p, int size, const fs::path& path) {
+  const int scale = std::max(1, std::min(size / p.width, size / p.height));
+  const int left = (size - p.width * scale) / 2;
+  const int top = (size - p.height * scale) / 2;
+  std::vector<uint8_t> rgba(static_cast<size_t>(size * size * 4), 0);
+  for (int y = 0; y < p.height * scale; ++y) {
+    for (int x = 0; x < p.width * scale; ++x) {
+      const auto& rgb = kFilePalette[FileIndex(p.pixels[static_cast<size_t>(y / scale * p.width + x / scale)])];
+      uint8_t* out = &rgba[static_cast<size_t>(((top + y) * size + left + x) * 4)];
+      out[0] = rgb[0];
+      out[1] = rgb[1];
+      out[2] = rgb[2];
+      out[3] = 255;
+    }
+  }
+  fs::create_directories(path.parent_path());
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Fail(path.string(), "cannot be written");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    Fail(path.string(), "cannot be written as PNG");
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < size; ++y) png_write_row(png, &rgba[static_cast<size_t>(y * size * 4)]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) Fail(path.string(), "cannot be written");
+}
+
+// The scalable icon: one square a run of same-coloured pixels in a row,
+// edges crisp at any size.
+void WriteIconSvg(const Picture& p, const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path);
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << p.width << "\" height=\"" << p.height
+      << "\" viewBox=\"0 0 " << p.width << ' ' << p.height << "\" shape-rendering=\"crispEdges\">\n";
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width;) {
+      const int colour = p.pixels[static_cast<size_t>(y * p.width + x)];
+      int run = 1;
+      while (x + run < p.width && p.pixels[static_cast<size_t>(y * p.width + x + run)] == colour) ++run;
+      const auto& rgb = kFilePalette[FileIndex(colour)];
+      char fill[8];
+      std::snprintf(fill, sizeof fill, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+      out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run << "\" height=\"1\" fill=\"" << fill
+          << "\"/>\n";
+      x += run;
+    }
+  }
+  out << "</svg>\n";
+  out.close();
+  if (!out) Fail(path.string(), "cannot be written");
+}
+
+// The icon for the window: its size and its pixels as red, green, blue,
+// alpha, top row first.
+void WriteIconTable(const Picture& p, const fs::path& path) {
+  std::ofstream out(path);
+  out << "// Made by artgen from art/icon.art; not to be edited.\n#include <cstdint>\n\n"
+      << "namespace platform::sdl {\n\nextern const int kIconWidth = " << p.width
+      << ";\nextern const int kIconHeight = " << p.height << ";\nextern const uint8_t kIconRgba[] = {\n";
+  for (int y = 0; y < p.height; ++y) {
+    out << "   ";
+    for (int x = 0; x < p.width; ++x) {
+      const auto& rgb = kFilePalette[FileIndex(p.pixels[static_cast<size_t>(y * p.width + x)])];
+      out << ' ' << int{rgb[0]} << ", " << int{rgb[1]} << ", " << int{rgb[2]} << ", 255,";
+    }
+    out << '\n';
+  }
+  out << "};\n\n}  // namespace platform::sdl\n";
+  out.close();
+  if (!out) Fail(path.string(), "cannot be written");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: artgen OUTDIR SOURCE...\n");
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--icon-files" && argc == 5) {
+    const Picture icon = Render(argv[4], 0);
+    const fs::path themes = fs::path(argv[3]) / "hicolor";
+    for (const int size : kIconSizes) {
+      const std::string side = std::to_string(size);
+      WriteIconPng(icon, size, themes / (side + "x" + side) / "apps" / (std::string(argv[2]) + ".png"));
+    }
+    WriteIconSvg(icon, themes / "scalable" / "apps" / (std::string(argv[2]) + ".svg"));
+    return 0;
+  }
+  if (mode == "--icon-table" && argc == 4) {
+    WriteIconTable(Render(argv[3], 0), argv[2]);
+    return 0;
+  }
+  if (argc < 3 || mode.starts_with("--")) {
+    std::fprintf(stderr,
+                 "usage: artgen OUTDIR SOURCE...\n"
+                 "       artgen --icon-files ID OUTDIR SOURCE\n"
+                 "       artgen --icon-table FILE SOURCE\n");
     return 2;
   }
   const fs::path out_dir = argv[1];

@@ -184,7 +184,9 @@ def test_closing_screen(args, ending):
     """In tmux: the closing screen in the terminal, as the replay's text
     screen has it, and the key that ends it read by the shell afterwards;
     or Ctrl+C there, which is Ctrl-Break; or a signal that ends the game by
-    itself; after each the terminal as it was."""
+    itself; after each the terminal as it was. With the game's output to a
+    file, the closing screen waits on the terminal unseen, and a Ctrl+C
+    there leaves "^C" in the file."""
     xserver = XServer()
     socket = 'minefield-e2e-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
@@ -196,8 +198,9 @@ def test_closing_screen(args, ending):
             f.write("trap ':' INT\n")
             f.write('cd "%s" || exit 1\n' % args.art)
             pid_file = os.path.join(work, 'pid')
-            f.write('DISPLAY=%s sh -c \'echo $$ >"%s"; exec "$0"\' "%s" 2>/dev/null\n' %
-                    (xserver.display, pid_file, args.game))
+            out_file = os.path.join(work, 'out')
+            f.write('DISPLAY=%s sh -c \'echo $$ >"%s"; exec "$0"\' "%s" 2>/dev/null%s\n' %
+                    (xserver.display, pid_file, args.game, ' >"%s"' % out_file if ending == 'break-to-file' else ''))
             f.write('echo "status=$?"\n')
             # Line editing and echo, as a shell that doesn't set them again
             # sees them.
@@ -227,6 +230,23 @@ def test_closing_screen(args, ending):
         wait_for_screen(args, env, window, 'Enter', 'main menu', work)
         subprocess.run(['xdotool', 'key', 'Down', 'Down', 'Return'], env=env, check=True)
 
+        if ending == 'break-to-file':
+            # The window goes at the closing screen.
+            deadline = time.monotonic() + 20
+            while subprocess.run(['xdotool', 'search', '--name', '^Minefield$'], env=env,
+                                 stdout=subprocess.DEVNULL).returncode == 0:
+                if time.monotonic() > deadline:
+                    raise Failure('the window stayed after QUIT')
+                time.sleep(0.05)
+            subprocess.run(tmux + ['send-keys', 'C-c'], check=True)
+            wait_for('status=255', 'the game ending with status 255')
+            with open(out_file, 'rb') as f:
+                out = f.read()
+            if out != b'^C\n':
+                raise Failure('the game\'s output file holds %r, not the "^C" line' % out)
+            print('ok: Ctrl+C at the closing screen leaves "^C" in the output file, nothing more')
+            wait_for('stty: icanon echo', 'line editing and echo after the game')
+            return
         console = os.path.join(work, 'console.txt')
         subprocess.run([args.replay, '--art', args.art, '--keys', 'Enter | Down Down Enter |', '--console', console],
                        check=True)
@@ -473,6 +493,7 @@ def main():
         'closing-screen': lambda: test_closing_screen(args, 'key'),
         'closing-break': lambda: test_closing_screen(args, 'break'),
         'closing-signal': lambda: test_closing_screen(args, 'signal'),
+        'closing-break-to-file': lambda: test_closing_screen(args, 'break-to-file'),
         'unanswerable-key': lambda: test_unanswerable_key(args),
         'closed-output': lambda: test_closed_output(args),
         'no-terminal-output': lambda: test_no_terminal_output(args),

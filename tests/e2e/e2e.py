@@ -354,6 +354,12 @@ def run_alone(args, art, display=None, stdout=subprocess.PIPE, limits=None, seco
     return done.returncode, done.stdout or b'', done.stderr.decode(errors='replace')
 
 
+def sanitized(args):
+    """Whether the game is the sanitizer build."""
+    with open(args.game, 'rb') as f:
+        return b'__asan_init' in f.read()
+
+
 def test_unanswerable_key(args):
     """No display and no terminal, and nothing drawn before the splash's
     wait: its drain's ReadKey can never be answered, and the game ends."""
@@ -363,6 +369,10 @@ def test_unanswerable_key(args):
         ('five file descriptors', lambda folder: None, [(resource.RLIMIT_NOFILE, 5)]),
     ]
     for name, change, limits in cases:
+        if limits and sanitized(args):
+            # Its checks need descriptors of their own.
+            print('skipped on the sanitizer build: %s' % name)
+            continue
         work = tempfile.mkdtemp(prefix='minefield-e2e-')
         try:
             art = damaged_art(args, work, change)
@@ -429,10 +439,9 @@ def test_low_memory(args):
     can't be had is the no-graphics path, and whatever else fails ends with
     one line and status 1, never an abort. The backdrop is cut, so a game
     that has its screen ends at once with run-time error 100."""
-    with open(args.game, 'rb') as f:
-        if b'__asan_init' in f.read():
-            print('the sanitizer build reserves its shadow memory: no address-space limit applies')
-            return SKIP
+    if sanitized(args):
+        print('the sanitizer build reserves its shadow memory: no address-space limit applies')
+        return SKIP
     xserver = XServer()
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
     step = 64 * 1024

@@ -349,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LostOutputCase{"ConsoleAndReportOnOnePathSpelledTwoWays",
                                      "--console OUT/r.txt --report OUT/../out/r.txt", "", 2},
                       LostOutputCase{"ScreenOnTheFramesFolder", "--frames OUT/f --screen OUT/f", "", 2},
+                      LostOutputCase{"ScreenOnAFrame", "--screen OUT/f/0002.png --frames OUT/f", "", 2},
                       LostOutputCase{"LaterOutputCannotBeWritten",
                                      "--screen OUT/left.png --console /nonexistent-folder/x", "", 2},
                       LostOutputCase{"StandardOutputFull", "--report OUT/r.txt", ">/dev/full", 2},

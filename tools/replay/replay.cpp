@@ -41,6 +41,23 @@ static std::string DefaultArtFolder() {
   return MINEFIELD_DEFAULT_ART_DIR;
 }
 
+// Where a path leads, however it is spelled.
+static std::filesystem::path Place(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::path place = std::filesystem::weakly_canonical(path, failed);
+  if (failed) place = std::filesystem::absolute(path, failed).lexically_normal();
+  return place;
+}
+
+// Whether path is one of the frames' files (0001.png, 0002.png, ...) in
+// the folder.
+static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const std::string name = path.filename().string();
+  if (path.parent_path() != folder || name.size() <= 4) return false;
+  const size_t digits = name.size() - 4;
+  return name.compare(digits, 4, ".png") == 0 && name.find_first_not_of("0123456789") == digits;
+}
+
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
   Options options;
   options.art_dir = DefaultArtFolder();
@@ -105,7 +122,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     error = "--art: '" + options.art_dir + "' is not a folder";
     return std::nullopt;
   }
-  // Two outputs on one path would leave only the last one there.
+  // Two outputs on one path would leave only the last one there; a frame's
+  // name in the frames folder is one path with a frame.
   const std::pair<const char*, const std::string*> outputs[] = {{"--screen", &options.screen_png},
                                                                 {"--console", &options.console_txt},
                                                                 {"--report", &options.report_txt},
@@ -113,11 +131,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   for (size_t a = 0; a < std::size(outputs); ++a) {
     for (size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
-      std::error_code failed;
-      if (std::filesystem::weakly_canonical(*outputs[a].second, failed) ==
-          std::filesystem::weakly_canonical(*outputs[b].second, failed)) {
+      const std::filesystem::path first = Place(*outputs[a].second);
+      const std::filesystem::path second = Place(*outputs[b].second);
+      if (first == second || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
         error =
-            std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[b].second + "'";
+            std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second + "'";
         return std::nullopt;
       }
     }

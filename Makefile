@@ -74,10 +74,10 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 soak: build
-	$(BUILD)/tools/soak/minefield-soak --seconds $${SOAK_SECONDS:-120}
+	$(BUILD)/tools/soak/minefield-soak --seconds $(SOAK_SECONDS)
 
 screenshots: build
 	@scripts/screenshots $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan $(PLAY_BUILD) build-deb
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(PLAY_BUILD) build-deb

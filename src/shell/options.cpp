@@ -1,3 +1,4 @@
+// The options of the command line and reading them.
 #include "shell/options.h"
 
 namespace game_options {

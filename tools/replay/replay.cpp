@@ -1,3 +1,4 @@
+// The replay runner: its arguments, the run on the headless host and the files it writes.
 #include "replay.h"
 
 #include <png.h>

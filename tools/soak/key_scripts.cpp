@@ -1,3 +1,4 @@
+// Random key scripts: menu keys to start a game, then bursts of game keys.
 #include "key_scripts.h"
 
 #include <algorithm>

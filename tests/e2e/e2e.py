@@ -368,7 +368,8 @@ def splash_pictures_8_bit(folder):
             f.write(bytes([8, 0]))
 
 
-def run_alone(args, art, display=None, stdout=subprocess.PIPE, limits=None, seconds=10):
+def run_alone(args, art, display=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, limits=None, seconds=10,
+              runtime_dir=None):
     """The game with no keys at all: standard input /dev/null, on display
     or with no display. Returns (status, output, error output)."""
     env = dict(os.environ)
@@ -376,6 +377,8 @@ def run_alone(args, art, display=None, stdout=subprocess.PIPE, limits=None, seco
         env.pop(name, None)
     if display is not None:
         env['DISPLAY'] = display
+    if runtime_dir is not None:
+        env['XDG_RUNTIME_DIR'] = runtime_dir
 
     def limit():
         for what, value in limits or []:
@@ -383,10 +386,10 @@ def run_alone(args, art, display=None, stdout=subprocess.PIPE, limits=None, seco
 
     try:
         done = subprocess.run([args.game], cwd=art, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
-                              stderr=subprocess.PIPE, preexec_fn=limit, timeout=seconds)
+                              stderr=stderr, preexec_fn=limit, timeout=seconds)
     except subprocess.TimeoutExpired:
         raise Failure('the game did not end within %d seconds' % seconds)
-    return done.returncode, done.stdout or b'', done.stderr.decode(errors='replace')
+    return done.returncode, done.stdout or b'', (done.stderr or b'').decode(errors='replace')
 
 
 def sanitized(args):
@@ -444,6 +447,19 @@ def test_closed_output(args):
                     raise Failure('%s, output to %s: status %d, not %d (stderr: %s)' % (name, output, got, status,
                                                                                      err))
                 print('ok: %s, output to %s: status %d' % (name, output, got))
+        # SDL's reason on an error output that nobody reads; a runtime
+        # folder of its own keeps the display libraries' own lines away.
+        runtime_dir = os.path.join(work, 'runtime')
+        os.mkdir(runtime_dir, 0o700)
+        read_end, fd = os.pipe()
+        os.close(read_end)
+        try:
+            got, _, _ = run_alone(args, art, None, stderr=fd, runtime_dir=runtime_dir)
+        finally:
+            os.close(fd)
+        if got != 1:
+            raise Failure('no display, error output to a closed pipe: status %d, not 1' % got)
+        print('ok: no display, error output to a closed pipe: status 1')
     finally:
         xserver.close()
         shutil.rmtree(work, ignore_errors=True)

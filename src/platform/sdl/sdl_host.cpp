@@ -23,6 +23,10 @@ namespace {
 // next to no processor time.
 constexpr int kPollMilliseconds = 16;
 
+// How often a read in the background of a terminal looks whether the game
+// is in the foreground now.
+constexpr int kBackgroundLookMilliseconds = 200;
+
 bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
 
 }  // namespace
@@ -145,8 +149,16 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
     // doesn't wait; a read that no keyboard, window or terminal can ever
     // answer ends the program.
     if (how != KeyWait::Block) return true;
-    ReportError("the game waits for a key, but there is no window or terminal to type it in");
-    throw ProgramEnded{{1, false}};
+    if (!terminal_.may_have_input()) {
+      ReportError("the game waits for a key, but there is no window or terminal to type it in");
+      throw ProgramEnded{{1, false}};
+    }
+    // In the background of a terminal: a key may come once the game is in
+    // the foreground, so look again now and then.
+    pollfd ready{WakeFd(), POLLIN, 0};
+    poll(&ready, WakeFd() >= 0 ? 1 : 0, kBackgroundLookMilliseconds);
+    DrainWakePipe();
+    return KeyWaiting();
   }
   const bool key = terminal_.WaitForKey(how == KeyWait::Block ? -1 : kPollMilliseconds, WakeFd());
   DrainWakePipe();

@@ -42,6 +42,9 @@ class Terminal {
   // A terminal the game is not in the foreground of is not the game's to
   // wait on: changing its settings would stop the game (SIGTTOU).
   bool has_input() const;
+  // Whether standard input is a terminal the game can use, in the
+  // foreground or not: a key may come from it some day.
+  bool may_have_input() const { return input_; }
 
   // Shows the text screen when it differs from what was shown last (at
   // first, from a blank one).

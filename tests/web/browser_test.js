@@ -158,10 +158,16 @@ for (const c of LINK_CASES) {
   });
 }
 
-test('link: a key script the runner refuses is refused', async (page) => {
-  await page.goto(options.url + '?seed=1&keys=Enter%20Sideways&dump=1');
-  await page.waitFor(`document.body.dataset.status === 'bad-link'`);
-  assert.match(await page.evaluate(`document.getElementById('status').textContent`), /unknown key 'Sideways'/);
+test('link: a key script or seed the runner refuses is refused, a new game offered', async (page) => {
+  for (const [query, reason] of [['?seed=1&keys=Enter%20Sideways&dump=1', /unknown key 'Sideways'/],
+                                 ['?seed=-3', /seed takes a whole number, not '-3'/]]) {
+    await page.goto(options.url + query);
+    await page.waitFor(`document.body.dataset.status === 'bad-link'`);
+    assert.match(await page.evaluate(`document.getElementById('status').textContent`), reason);
+    assert.strictEqual(await page.evaluate(`getComputedStyle(document.getElementById('ended')).display`), 'block');
+  }
+  await page.press('Enter');  // the focused Play again
+  await page.waitFor(`${framesShown} > 0`);
 });
 
 // Dropped pictures: put where the game looks first, shown from the next

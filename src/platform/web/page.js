@@ -236,14 +236,18 @@ var MinefieldPage = (function () {
 
   function standardOutput(textOut) { output.textContent += textOut; }
 
+  function offerNewGame(message) {
+    endedText.textContent = message;
+    ended.style.display = 'block';
+    again.focus();
+  }
+
   function finished(status) {
     running = false;
-    endedText.textContent = status < 0 ? 'The page failed outside the game.'
-                                       : 'The game has ended with exit status ' + status + '.';
-    ended.style.display = 'block';
     document.body.dataset.status = String(status);
     setStatus('Ended.');
-    again.focus();
+    offerNewGame(status < 0 ? 'The page failed outside the game.'
+                            : 'The game has ended with exit status ' + status + '.');
   }
 
   function error(message) {
@@ -265,6 +269,8 @@ var MinefieldPage = (function () {
       seed = parseSeed(params.get('seed'));
       if (seed === null) {
         error('seed takes a whole number, not \'' + params.get('seed') + '\'');
+        document.body.dataset.status = 'bad-link';
+        offerNewGame('This link can\'t be played.');
         return;
       }
     }
@@ -288,6 +294,7 @@ var MinefieldPage = (function () {
           if (status === -2) {
             running = false;
             document.body.dataset.status = 'bad-link';
+            offerNewGame('This link can\'t be played.');
           }
         }, function (failure) {
           running = false;

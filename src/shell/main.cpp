@@ -1,5 +1,6 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -61,30 +62,39 @@ int main(int argc, char** argv) {
     folders.push_back(std::move(folder));
   }
   platform::SetFileFolders(std::move(folders));
-  platform::sdl::SdlHost window;
-  platform::Host* host = &window;
-  std::unique_ptr<platform::sdl::WatchHost> watch;
-  if (watched) {
-    watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
-    host = watch.get();
-  }
-  // The last session is kept unless asked not to, or a session is watched.
-  std::string record = choices->record;
-  const bool keep_last = record.empty() && !choices->no_record && !watched;
-  if (keep_last) {
-    record = platform::LastSessionPath();
-    if (!record.empty()) platform::MakeFoldersFor(record);
-  }
-  std::unique_ptr<platform::SessionFile> file;
-  std::unique_ptr<platform::SessionWriter> writer;
-  std::unique_ptr<platform::RecordingHost> recorder;
-  if (!record.empty()) {
-    file = std::make_unique<platform::SessionFile>(record, keep_last);
-    if (!file->failed()) {
-      writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); });
-      recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
-      host = recorder.get();
+  // A failure outside the program's own steps (no memory, no thread) ends
+  // it with one line and status 1, never an abort.
+  try {
+    platform::sdl::SdlHost window;
+    platform::Host* host = &window;
+    std::unique_ptr<platform::sdl::WatchHost> watch;
+    if (watched) {
+      watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
+      host = watch.get();
     }
+    // The last session is kept unless asked not to, or a session is watched.
+    std::string record = choices->record;
+    const bool keep_last = record.empty() && !choices->no_record && !watched;
+    if (keep_last) {
+      record = platform::LastSessionPath();
+      if (!record.empty()) platform::MakeFoldersFor(record);
+    }
+    std::unique_ptr<platform::SessionFile> file;
+    std::unique_ptr<platform::SessionWriter> writer;
+    std::unique_ptr<platform::RecordingHost> recorder;
+    if (!record.empty()) {
+      file = std::make_unique<platform::SessionFile>(record, keep_last);
+      if (!file->failed()) {
+        writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); });
+        recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
+        host = recorder.get();
+      }
+    }
+    return platform::RunProgram(*host, MinefieldProgram).status;
+  } catch (const std::exception& failure) {
+    platform::sdl::ReportError(failure.what());
+  } catch (...) {
+    platform::sdl::ReportError("an unknown failure");
   }
-  return platform::RunProgram(*host, MinefieldProgram).status;
+  return 1;
 }

@@ -135,10 +135,13 @@ TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
   std::ofstream(session) << "minefield session " << platform::GameVersion()
                          << "\n16 Idle\n900 Enter\nclock 123\n5 Idle*3\n7 #124 Down\nclock 4\n";
   std::string error;
-  const auto options = replay::ParseArguments({"--session", session, "--screen", "it's.png"}, error);
+  // The probe of --screen makes the file: in the test's own folder.
+  const std::string screen = (folder.path() / "it's.png").string();
+  const auto options = replay::ParseArguments({"--session", session, "--screen", screen}, error);
   ASSERT_TRUE(options.has_value()) << error;
+  const std::string quoted = screen.substr(0, screen.size() - 8) + "it'\\''s.png'";
   EXPECT_EQ(replay::CommandLine(*options),
-            "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down' --screen 'it'\\''s.png'\n");
+            "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down' --screen '" + quoted + "\n");
   const auto plain = replay::ParseArguments({"--clock", "123,4", "--keys", "Idle Enter Idle*3 #124 Down"}, error);
   ASSERT_TRUE(plain.has_value()) << error;
   EXPECT_EQ(plain->keys, options->keys);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/record_file.h"
@@ -23,7 +24,7 @@ static bool RunFromBuildTree() {
          path.find('/', dir.size() + 1) == std::string::npos;
 }
 
-int main() {
+int main(int argc, char** argv) {
   // A picture is looked for in the current directory first, as the game
   // always did, so a folder of other pictures is a skin, whole or partial;
   // then among the game's own pictures.
@@ -31,5 +32,10 @@ int main() {
   folders.emplace_back(RunFromBuildTree() ? MINEFIELD_BUILD_ART_DIR : MINEFIELD_INSTALLED_ART_DIR);
   platform::SetFileFolders(std::move(folders));
   platform::sdl::SdlHost host;
+  // --whole-pixels: the picture only at whole multiples, as in a window
+  // that is one.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--whole-pixels") host.set_whole_pixels(true);
+  }
   return platform::RunProgram(host, MinefieldProgram).status;
 }

@@ -86,7 +86,7 @@ bool GameWindow::Open() {
   SDL_StartTextInput();
   display_fd_ = DisplayConnection(window_);
   touched_display = true;
-  shown_ = std::make_unique<ShownFrame>();
+  shown_ = std::make_unique_for_overwrite<ShownFrame>();  // the first frame fills it
   shown_once_ = false;
   return true;
 }
@@ -103,7 +103,7 @@ void GameWindow::Close() {
 void GameWindow::Repaint() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  PaintWholeFrame(surface, shown_->pixels);
+  painter_.PaintWhole(surface, shown_->pixels);
   SDL_UpdateWindowSurface(window_);
   touched_display = true;
 }
@@ -117,13 +117,20 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     Repaint();
     return;
   }
-  const ScreenRect part = ChangedPart(shown_->pixels, pixels, drawn_rows);
-  if (part.w == 0) return;
-  std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
+  if (parts_.empty()) return;
+  // The rows between a part's changed rows are the same in both.
+  for (const ScreenRect& part : parts_) {
+    std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const SDL_Rect painted = PaintFramePart(surface, shown_->pixels, part);
-  if (painted.w > 0) SDL_UpdateWindowSurfaceRects(window_, &painted, 1);
+  painted_.clear();
+  for (const ScreenRect& part : parts_) {
+    const SDL_Rect painted = painter_.PaintPart(surface, shown_->pixels, part);
+    if (painted.w > 0) painted_.push_back(painted);
+  }
+  if (!painted_.empty()) SDL_UpdateWindowSurfaceRects(window_, painted_.data(), static_cast<int>(painted_.size()));
   touched_display = true;
 }
 

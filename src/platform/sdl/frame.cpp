@@ -23,6 +23,35 @@ FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels
   return {(surface_width - width) / 2, (surface_height - height) / 2, width, height, up, false};
 }
 
+// The first and the last column where two rows differ, eight at a time.
+static int FirstDifference(const uint8_t* was, const uint8_t* is) {
+  int x = 0;
+  for (; x + 8 <= kScreenWidth; x += 8) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, was + x, 8);
+    std::memcpy(&b, is + x, 8);
+    if (a != b) break;
+  }
+  while (was[x] == is[x]) ++x;
+  return x;
+}
+
+static int LastDifference(const uint8_t* was, const uint8_t* is) {
+  int x = kScreenWidth;
+  for (; x >= 8; x -= 8) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, was + x - 8, 8);
+    std::memcpy(&b, is + x - 8, 8);
+    if (a != b) break;
+  }
+  do {
+    --x;
+  } while (was[x] == is[x]);
+  return x;
+}
+
 void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows,
                   std::vector<ScreenRect>& parts) {
   // Rows this close together go in one part: one update of the window
@@ -34,10 +63,8 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
     const uint8_t* was = before[y];
     const uint8_t* is = now[y];
     if (std::memcmp(was, is, kScreenWidth) == 0) continue;
-    int left = 0;
-    while (was[left] == is[left]) ++left;
-    int right = kScreenWidth - 1;
-    while (was[right] == is[right]) --right;
+    const int left = FirstDifference(was, is);
+    const int right = LastDifference(was, is);
     if (!parts.empty() && y - (parts.back().y + parts.back().h) <= kJoinGap) {
       ScreenRect& part = parts.back();
       const int x0 = std::min(part.x, left);
@@ -197,12 +224,24 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
     const int screen_y = (y - layout_.top) / s;
     const int lines = std::min(y1, layout_.top + (screen_y + 1) * s) - y;
     uint8_t* line = base + static_cast<ptrdiff_t>(y) * surface->pitch;
-    if (bytes == 4) {
-      auto* out = reinterpret_cast<uint32_t*>(line);
-      for (int x = x0; x < x1; ++x) out[x] = mapped_[pixels[screen_y][(x - layout_.left) / s]];
+    const uint8_t* row = pixels[screen_y];
+    // Screen pixel sx and the copies of it still to write, from x0 on.
+    int sx = (x0 - layout_.left) / s;
+    int copies = s - (x0 - layout_.left) % s;
+    if (bytes == 4 && s == 1) {
+      auto* out = reinterpret_cast<uint32_t*>(line) + x0;
+      const uint8_t* in = row + sx;
+      for (int n = x1 - x0; n > 0; --n) *out++ = mapped_[*in++];
     } else {
-      for (int x = x0; x < x1; ++x) {
-        StorePixel(line + x * bytes, bytes, mapped_[pixels[screen_y][(x - layout_.left) / s]]);
+      for (int x = x0; x < x1; ++sx, copies = s) {
+        const uint32_t value = mapped_[row[sx]];
+        for (const int end = std::min(x1, x + copies); x < end; ++x) {
+          if (bytes == 4) {
+            reinterpret_cast<uint32_t*>(line)[x] = value;
+          } else {
+            StorePixel(line + x * bytes, bytes, value);
+          }
+        }
       }
     }
     const size_t width = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);

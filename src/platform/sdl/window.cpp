@@ -1,6 +1,8 @@
 // The game's window on SDL's video.
 #include "platform/sdl/window.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -62,8 +64,14 @@ bool GameWindow::Open() {
   // The game's own handlers take the signals; SDL's would only queue a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Through the plain window surface, not a renderer: no graphics stack is
-  // loaded for a picture that is scaled by whole numbers anyway.
+  // loaded for a picture that is scaled by whole numbers or smoothly on
+  // the processor anyway.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL's video opens the input method, which parses the locale's whole
+  // compose table (half a megabyte for UTF-8, most of SDL_Init's time).
+  // No key the game takes is composed: an empty table does, unless the
+  // player named a table of their own.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
     if (attempt == 1) {
       // A video driver without a plain framebuffer (Wayland's, in SDL2) has

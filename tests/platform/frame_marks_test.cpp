@@ -97,9 +97,7 @@ TEST(FrameMarks, EachServiceMarksTheRowsItDrewAndNothingElse) {
     FrameKeeper host(Bursts("a | b"));
     bool drawn_before_frame = true;
     platform::RunProgram(host, [&] {
-      int16_t driver = 9;
-      int16_t mode = 2;
-      InitGraph(driver, mode, "");
+      platform::InitGraphVga();
       (void)ReadKey();
       EXPECT_FALSE(platform::DrawnSinceLastFrame()) << "right after a frame";
       c.draw();
@@ -122,14 +120,12 @@ TEST(FrameMarks, EachServiceMarksTheRowsItDrewAndNothingElse) {
 TEST(FrameMarks, ReopenedScreenIsWholeAndTheTextScreenShowsItsChanges) {
   FrameKeeper host(Bursts("a | b | c"));
   platform::RunProgram(host, [] {
-    int16_t driver = 9;
-    int16_t mode = 2;
-    InitGraph(driver, mode, "");
+    platform::InitGraphVga();
     (void)ReadKey();
     CloseGraph();
     WriteString("closed");
     (void)ReadKey();
-    InitGraph(driver, mode, "");
+    platform::InitGraphVga();
     (void)ReadKey();
   });
   ASSERT_EQ(host.frames.size(), 3U);
@@ -145,9 +141,7 @@ TEST(FrameMarks, APollingLoopKnowsWhetherItDrewSinceTheFrame) {
   std::vector<bool> drawn;
   FrameKeeper host(Bursts(""));
   platform::RunProgram(host, [&] {
-    int16_t driver = 9;
-    int16_t mode = 2;
-    InitGraph(driver, mode, "");
+    platform::InitGraphVga();
     (void)KeyPressed();
     drawn.push_back(platform::DrawnSinceLastFrame());
     PutPixel(1, 1, 1);

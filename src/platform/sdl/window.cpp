@@ -43,9 +43,7 @@ SDL_Window* CreateGameWindow() {
   }
   // Smaller, whole-number scaling would crop the picture.
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-  SDL_Surface* icon = LoadPictureIcon("bomb.vlk");
-  if (icon == nullptr) icon = BuiltInIcon();
-  if (icon != nullptr) {
+  if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
   }

@@ -3,13 +3,15 @@
 // among the rows drawn, and converting that into the window's surface.
 // KeyFrame is an arrow key on the largest board (the cursor leaves one cell
 // and enters the next), frame by frame as the game drew them; WholeFrame is
-// the first frame, or one after a resize. Handing the surface to the
+// a repaint (after a resize, or full screen); FirstFrame the first frame
+// into a fresh buffer. Handing the surface to the
 // display is SDL's and the X server's work, the same for every way of
 // scaling; the window benchmark of `make bench` measures it.
 //
 // It must stay well within the processor a key costs a bare SDL window,
 // about 0.14 ms.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <memory>
@@ -112,6 +114,25 @@ void WholeFrame(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 
+// The first frame into a fresh window buffer (shared memory with the X
+// server), whose pages the system hands over as they are first written. Arg 2: filled black
+// first, as the window did before it painted only around the picture.
+void FirstFrame(benchmark::State& state) {
+  const std::vector<Shown>& frames = ArrowFrames();
+  const int w = static_cast<int>(state.range(0));
+  const int h = static_cast<int>(state.range(1));
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  for (auto _ : state) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::runtime_error("mmap");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(memory, w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+    if (state.range(2) != 0) SDL_FillRect(surface, nullptr, 0);
+    FramePainter().PaintWhole(surface, frames.back().pixels);
+    SDL_FreeSurface(surface);
+    munmap(memory, bytes);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(KeyFrame)
@@ -130,6 +151,14 @@ BENCHMARK(WholeFrame)
     ->Args({1280, 960})
     ->Args({1366, 768})
     ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(FirstFrame)
+    ->ArgNames({"w", "h", "black_first"})
+    ->Args({1280, 960, 0})
+    ->Args({1280, 960, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,17 +4,18 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl/display.h"
 #include "platform/sdl/icon.h"
+#include "platform/sdl/terminal.h"
 
 namespace platform::sdl {
 
 namespace {
 
-void ReportSdlError(const char* what) { std::fprintf(stderr, "minefield: %s: %s\n", what, SDL_GetError()); }
+std::string SdlReason(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 // SDL falls back to its offscreen driver when there is no display; a
 // window nobody sees is no screen, unless that driver was asked for.
@@ -28,7 +29,7 @@ bool ShowsOnAScreen() {
 
 // The window starts at the largest whole multiple of the screen that fits
 // the desktop's usable area.
-SDL_Window* CreateGameWindow() {
+SDL_Window* CreateGameWindow(std::string& reason) {
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -38,7 +39,7 @@ SDL_Window* CreateGameWindow() {
       SDL_CreateWindow("Minefield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                        kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) {
-    ReportSdlError("cannot open a window");
+    reason = SdlReason("cannot open a window");
     return nullptr;
   }
   // Smaller, whole-number scaling would crop the picture.
@@ -48,7 +49,7 @@ SDL_Window* CreateGameWindow() {
     SDL_FreeSurface(icon);
   }
   if (SDL_GetWindowSurface(window) == nullptr) {
-    ReportSdlError("no window surface");
+    reason = SdlReason("no window surface");
     SDL_DestroyWindow(window);
     return nullptr;
   }
@@ -70,6 +71,8 @@ bool GameWindow::Open() {
   // No key the game takes is composed: an empty table does, unless the
   // player named a table of their own.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Only the last attempt's reason is told.
+  std::string reason;
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
     if (attempt == 1) {
       // A video driver without a plain framebuffer (Wayland's, in SDL2) has
@@ -77,18 +80,21 @@ bool GameWindow::Open() {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      ReportSdlError("no display");
-      return false;
+      reason = SdlReason("no display");
+      break;
     }
     if (!ShowsOnAScreen()) {
-      std::fprintf(stderr, "minefield: no display to open a window on\n");
+      reason = "no display to open a window on";
       SDL_Quit();
-      return false;
+      break;
     }
-    window_ = CreateGameWindow();
+    window_ = CreateGameWindow(reason);
     if (window_ == nullptr) SDL_Quit();
   }
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) {
+    ReportError(reason);
+    return false;
+  }
   SDL_StartTextInput();
   display_fd_ = DisplayConnection(window_);
   touched_display = true;

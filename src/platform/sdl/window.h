@@ -19,7 +19,8 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   // Starts SDL's video and makes the window, hidden until its first frame.
-  // False, with the reason on standard error, when no window can be had.
+  // False, with the reason as one line on standard error, when no window
+  // can be had.
   bool Open();
   // The window and SDL's video go.
   void Close();

@@ -68,8 +68,8 @@ bool GameWindow::Open() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL's video opens the input method, which parses the locale's whole
   // compose table (half a megabyte for UTF-8, most of SDL_Init's time).
-  // No key the game takes is composed: an empty table does, unless the
-  // player named a table of their own.
+  // No key the game takes is composed, so an empty table serves, unless
+  // the player named a table of their own.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
   // Only the last attempt's reason is told.
   std::string reason;

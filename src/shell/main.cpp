@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   // it with one line and status 1, never an abort.
   try {
     platform::sdl::SdlHost window;
+    window.set_whole_pixels(choices->whole_pixels);
     platform::Host* host = &window;
     std::unique_ptr<platform::sdl::WatchHost> watch;
     if (watched) {

@@ -46,6 +46,8 @@ const Option kOptions[] = {
     {"--watch", "FILE", "play the session in FILE back, then play on from there",
      [](Choices& c, std::string_view file, std::string& error) { return File(c.watch, file, "--watch", error); }},
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
+    {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
+     [](Choices& c, std::string_view, std::string&) { return c.whole_pixels = true; }},
 };
 
 const Option* Find(std::string_view name) {

@@ -20,6 +20,7 @@ struct Choices {
   std::string watch;
   double speed = 1;
   bool speed_given = false;
+  bool whole_pixels = false;  // the picture only at whole multiples
 };
 
 struct Option {

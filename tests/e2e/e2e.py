@@ -8,7 +8,9 @@ with their exit statuses; in tmux, the closing screen in the terminal.
 
 Exits 77 (skipped) only when there is no Xvfb to run."""
 import argparse
+import math
 import os
+import random
 import resource
 import shutil
 import signal
@@ -48,12 +50,12 @@ class XServer:
 
 
 class Game:
-    def __init__(self, args, xserver, stdin=subprocess.DEVNULL):
+    def __init__(self, args, xserver, stdin=subprocess.DEVNULL, options=()):
         self.args = args
         self.env = dict(os.environ, DISPLAY=xserver.display)
         self.env.pop('WAYLAND_DISPLAY', None)
         self.env.pop('SDL_VIDEODRIVER', None)
-        self.process = subprocess.Popen([args.game], cwd=args.art, env=self.env, stdin=stdin,
+        self.process = subprocess.Popen([args.game, *options], cwd=args.art, env=self.env, stdin=stdin,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         found = self.tool('find', 'Minefield', '10')
         self.window = found.strip()
@@ -125,6 +127,42 @@ def differences(shot, expected):
     return wrong
 
 
+def smooth_differences(shot, expected, samples=3000):
+    """Sampled pixels that stray from the replay's screen scaled sharp
+    bilinearly into the window's largest 4:3 area, centred: up by the
+    smallest whole multiple that reaches its size, then bilinearly down."""
+    width, height, rows = shot
+    _, _, want = expected
+    h = min(height, width * 3 // 4)
+    w = (h * 4 + 1) // 3
+    k = max(-(-w // 640), -(-h // 480))
+    left, top = (width - w) // 2, (height - h) // 2
+
+    def texel(tx, ty):
+        tx = min(max(tx, 0), 640 * k - 1)
+        ty = min(max(ty, 0), 480 * k - 1)
+        return want[ty // k][tx // k]
+
+    rng = random.Random(1)
+    wrong = 0
+    for _ in range(samples):
+        ox, oy = rng.randrange(w), rng.randrange(h)
+        u = (ox + 0.5) * 640 * k / w - 0.5
+        v = (oy + 0.5) * 480 * k / h - 0.5
+        tx, ty = math.floor(u), math.floor(v)
+        fx, fy = u - tx, v - ty
+        corners = (texel(tx, ty), texel(tx + 1, ty), texel(tx, ty + 1), texel(tx + 1, ty + 1))
+        for c in range(3):
+            upper = corners[0][c] * (1 - fx) + corners[1][c] * fx
+            lower = corners[2][c] * (1 - fx) + corners[3][c] * fx
+            if abs(rows[top + oy][left + ox][c] - (upper * (1 - fy) + lower * fy)) > 2:
+                wrong += 1
+                break
+    if left > 0 and any(rows[y][left - 1] != (0, 0, 0) for y in range(height)):
+        wrong += 1
+    return wrong
+
+
 def wait_for_screen(args, env, window, script, name, work):
     """Waits until the window shows what the replay shows for the script:
     keys typed too early would be eaten by the splash's drain."""
@@ -168,6 +206,49 @@ def test_screens(args):
             print('ok: %s matches the replay pixel for pixel' % name)
         game.process.terminate()
         game.end()
+    finally:
+        if game is not None:
+            game.kill()
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_scaling(args):
+    """A window made larger than a whole multiple: filled by sharp bilinear
+    scaling, or at the whole multiple with --whole-pixels."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    game = None
+    try:
+        for options in ((), ('--whole-pixels',)):
+            game = Game(args, xserver, options=options)
+            game.keys('Return')
+            wait_for_screen(args, game.env, game.window, 'Enter', 'main menu', work)
+            expected = replay_screen(args, 'Enter', os.path.join(work, 'expected.png'))
+            subprocess.run(['xdotool', 'windowmove', game.window, '0', '0', 'windowsize', game.window, '1000', '750'],
+                           env=game.env, check=True)
+            deadline = time.monotonic() + 20
+            while True:
+                shot = game.screenshot(os.path.join(work, 'shot.ppm'))
+                if shot[:2] == (1000, 750):
+                    if options:
+                        wrong = differences(shot, expected)
+                    else:
+                        # Not the picture at 1x, and the smooth scale everywhere sampled.
+                        wrong = smooth_differences(shot, expected) + (differences(shot, expected) == 0)
+                    if wrong == 0:
+                        break
+                if time.monotonic() > deadline:
+                    saved = os.path.join(args.out, 'e2e-scaling%s.png' % ''.join(options))
+                    pictures.write_png_rgb(saved, *shot)
+                    raise Failure('a 1000x750 window %s: not the picture expected (window saved as %s)' %
+                                  (' '.join(options) or 'smooth', saved))
+                time.sleep(0.05)
+            print('ok: a 1000x750 window shows the picture %s' %
+                  ('at 1x, centred' if options else 'filling it, sharp bilinear'))
+            game.process.terminate()
+            game.end()
+            game = None
     finally:
         if game is not None:
             game.kill()
@@ -546,6 +627,7 @@ def main():
         return SKIP
     tests = {
         'screens': lambda: test_screens(args),
+        'scaling': lambda: test_scaling(args),
         'quit-menu': lambda: test_quit(args, 'menu', 0),
         'quit-break': lambda: test_quit(args, 'break', 255),
         'quit-close': lambda: test_quit(args, 'close', 255),

@@ -29,6 +29,8 @@ class SdlHost : public Host {
   void WriteStandardOutput(std::string_view text) override;
   void Finish(const ProgramEnd& end, const Frame& last) override;
 
+  // Only whole multiples of the screen in the window (--whole-pixels).
+  void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
   // While set, the keys the player types for the game are dropped; the
   // window's own (full screen, Ctrl+Break, the close button) still act. For
   // a host that gives the game keys from elsewhere (a session watched).

@@ -1,6 +1,8 @@
 // The game's window on SDL's video.
 #include "platform/sdl/window.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -61,8 +63,14 @@ bool GameWindow::Open() {
   // The game's own handlers take the signals; SDL's would only queue a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Through the plain window surface, not a renderer: no graphics stack is
-  // loaded for a picture that is scaled by whole numbers anyway.
+  // loaded for a picture that is scaled by whole numbers or smoothly on
+  // the processor anyway.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL's video opens the input method, which parses the locale's whole
+  // compose table (half a megabyte for UTF-8, most of SDL_Init's time).
+  // No key the game takes is composed, so an empty table serves, unless
+  // the player named a table of their own.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   // Only the last attempt's reason is told.
   std::string reason;
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
@@ -90,7 +98,7 @@ bool GameWindow::Open() {
   SDL_StartTextInput();
   display_fd_ = DisplayConnection(window_);
   touched_display = true;
-  shown_ = std::make_unique<ShownFrame>();
+  shown_ = std::make_unique_for_overwrite<ShownFrame>();  // the first frame fills it
   shown_once_ = false;
   return true;
 }
@@ -107,7 +115,7 @@ void GameWindow::Close() {
 void GameWindow::Repaint() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  PaintWholeFrame(surface, shown_->pixels);
+  painter_.PaintWhole(surface, shown_->pixels);
   SDL_UpdateWindowSurface(window_);
   touched_display = true;
 }
@@ -121,13 +129,20 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     Repaint();
     return;
   }
-  const ScreenRect part = ChangedPart(shown_->pixels, pixels, drawn_rows);
-  if (part.w == 0) return;
-  std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
+  if (parts_.empty()) return;
+  // The rows between a part's changed rows are the same in both.
+  for (const ScreenRect& part : parts_) {
+    std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const SDL_Rect painted = PaintFramePart(surface, shown_->pixels, part);
-  if (painted.w > 0) SDL_UpdateWindowSurfaceRects(window_, &painted, 1);
+  painted_.clear();
+  for (const ScreenRect& part : parts_) {
+    const SDL_Rect painted = painter_.PaintPart(surface, shown_->pixels, part);
+    if (painted.w > 0) painted_.push_back(painted);
+  }
+  if (!painted_.empty()) SDL_UpdateWindowSurfaceRects(window_, painted_.data(), static_cast<int>(painted_.size()));
   touched_display = true;
 }
 

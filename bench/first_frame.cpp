@@ -136,8 +136,7 @@ int main(int argc, char** argv) {
     const double ms = at;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
-    std::printf("pid=%d ms=%.2f width=%d height=%d\n", static_cast<int>(pid), ms, attributes.width,
-                attributes.height);
+    std::printf("pid=%d ms=%.2f width=%d height=%d\n", static_cast<int>(pid), ms, attributes.width, attributes.height);
     std::fflush(stdout);
     for (const auto& [w, damage] : watched) XDamageDestroy(display, damage);
     XCloseDisplay(display);

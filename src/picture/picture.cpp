@@ -51,7 +51,7 @@ static uint16_t Field16(const PictureHeader& header, int at) {
 int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transparent) {
   RecordFile file;
   if (!OpenRecordFile(file, name, 30)) return -1;
-  PictureHeader header;
+  PictureHeader header{};
   ReadRecord(file, &header);
   CloseRecordFile(file);
 

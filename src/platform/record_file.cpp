@@ -19,7 +19,6 @@ namespace platform {
 
 static std::vector<std::string> file_folders = {"."};
 
-
 void SetFileFolders(std::vector<std::string> folders) {
   file_folders = std::move(folders);
   ForgetKeptFiles();
@@ -52,7 +51,6 @@ static std::string FindIgnoringCase(const std::string& folder, std::string_view 
   closedir(dir);
   return best.empty() ? best : Join(folder, best);
 }
-
 
 struct KeptFile {
   dev_t dev;

@@ -18,7 +18,7 @@
 struct RecordFile {
   int fd = -1;
   uint16_t record_size = 1;
-  std::string path;  // the name as resolved, for a later opening
+  std::string path;      // the name as resolved, for a later opening
   int64_t position = 0;  // of the next byte to read
   int64_t size = 0;      // of the file at its opening: what a move over records is checked against
   // The bytes in memory, when in_memory; `kept` holds them alive when they

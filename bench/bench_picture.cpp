@@ -30,16 +30,23 @@ void WriteSparse(const test_support::TempDir& folder, const char* name, int32_t 
 }
 
 // Runs body with the graphics screen open on the headless host, the
-// pictures kept in memory from their first reading when keep is set.
-void WithScreen(benchmark::State& state, bool keep, const std::function<bool()>& body) {
+// pictures kept in memory from their first reading when keep is set. With
+// crowd set, the pictures are looked for first in a folder of 200 other
+// files, as an installed game started in a full home folder does.
+void WithScreen(benchmark::State& state, bool keep, const std::function<bool()>& body, bool crowd = false) {
   const test_support::TempDir folder;
   folder.Write("bomb.vlk", test_support::PatternPicture(40, 40));
   folder.Write("OPCLET.vlk", test_support::PatternPicture(20, 20));
   WriteSparse(folder, "huge.vlk", 65528, 32767);
   WriteSparse(folder, "tall.vlk", 640, 32767);
-  // Fresh files are kept at once here: nothing rewrites them.
+  if (crowd) {
+    std::filesystem::create_directory(folder.path() / "crowd");
+    for (int i = 0; i < 200; ++i) folder.Write("crowd/file" + std::to_string(i) + ".txt", {});
+    platform::SetFileFolders({(folder.path() / "crowd").string(), folder.path().string()});
+  }
+  // Fresh files and folders count as settled here: nothing changes them.
   platform::KeptFileLimits limits;
-  limits.settle = 0;
+  limits.settle = -1'000'000'000'000;
   if (!keep) limits.per_file = 0;
   platform::SetKeptFileLimits(limits);
   platform::HeadlessHost host({});
@@ -82,6 +89,18 @@ void BM_Cell(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Cell)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_CellFromTheSecondFolder(benchmark::State& state) {
+  WithScreen(
+      state, true,
+      [] {
+        const bool drawn = DrawPicture(300, 200, "OPCLET.vlk", 0) == 20;
+        benchmark::DoNotOptimize(platform::Screen.pixels[210][310]);
+        return drawn;
+      },
+      true);
+}
+BENCHMARK(BM_CellFromTheSecondFolder)->Unit(benchmark::kMicrosecond);
 
 // The widest and tallest header: rows 1..479 of the screen get 640 pixels
 // each, the other 32288 rows and 65528 - 640 slots of every row land off it.

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ending.h"
 
@@ -64,6 +66,15 @@ static KeptFileLimits kept_limits;
 static std::unordered_map<std::string, KeptFile> kept_files;
 static size_t kept_total = 0;
 
+// A folder found to hold no file of a name, exact or in other case, as it was
+// then: adding, removing or renaming an entry changes a folder's times.
+struct Absence {
+  dev_t dev;
+  ino_t ino;
+  timespec mtime, ctime;
+};
+static std::map<std::pair<std::string, std::string>, Absence> absences;  // by folder and name
+
 void SetKeptFileLimits(const KeptFileLimits& limits) {
   kept_limits = limits;
   ForgetKeptFiles();
@@ -72,6 +83,7 @@ void SetKeptFileLimits(const KeptFileLimits& limits) {
 void ForgetKeptFiles() {
   kept_files.clear();
   kept_total = 0;
+  absences.clear();
 }
 
 struct MemoryFile {
@@ -101,6 +113,25 @@ static bool Settled(const struct stat& st) {
   clock_gettime(CLOCK_REALTIME, &now);
   const int64_t changed = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
   return Nanoseconds(now) - changed > kept_limits.settle;
+}
+
+static bool SameTimes(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+static const char* FolderPath(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+
+// Whether the folder still holds no file of the name, as found before.
+static bool StillAbsent(const std::string& folder, std::string_view name) {
+  if (absences.empty()) return false;
+  const auto found = absences.find({folder, std::string(name)});
+  if (found == absences.end()) return false;
+  struct stat st {};
+  const Absence& a = found->second;
+  if (stat(FolderPath(folder), &st) == 0 && a.dev == st.st_dev && a.ino == st.st_ino &&
+      SameTimes(a.mtime, st.st_mtim) && SameTimes(a.ctime, st.st_ctim)) {
+    return true;
+  }
+  absences.erase(found);
+  return false;
 }
 
 // The whole of a small plain file, read from its descriptor; empty when it
@@ -216,11 +247,21 @@ bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_siz
   int error = 0;
   const bool plain_name = name.find('/') == std::string_view::npos;
   for (const std::string& folder : plain_name ? platform::file_folders : std::vector<std::string>{""}) {
+    // A folder that held neither name and has not changed since is not
+    // asked again.
+    if (plain_name && platform::StillAbsent(folder, name)) continue;
     file.path = plain_name ? platform::Join(folder, name) : std::string(name);
     if (OpenPlain(file, record_size, error)) return true;
     if (error != ENOENT || !plain_name) return false;  // there, but not a picture
+    // The folder as it was before its search, which sees the exact name too:
+    // a change after this shows in its times.
+    struct stat before {};
+    const bool folder_known = stat(platform::FolderPath(folder), &before) == 0;
     file.path = platform::FindIgnoringCase(folder, name);
     if (!file.path.empty()) return OpenPlain(file, record_size, error);
+    if (folder_known && platform::Settled(before)) {
+      platform::absences[{folder, std::string(name)}] = {before.st_dev, before.st_ino, before.st_mtim, before.st_ctim};
+    }
   }
   return false;
 }

@@ -339,10 +339,10 @@ TEST(DrawPicture, KeptPictureChangedShowsItsNewStateAtTheNextDraw) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
   const Case cases[] = {
-      {"rewritten in place, its modification time set back to the same",
+      {"rewritten in place, the same size, another modification time",
        [&](const std::filesystem::path& p) {
          write(p, changed);
-         set_time(p, 1000);
+         set_time(p, 2000);
        },
        2,
        0,
@@ -398,6 +398,35 @@ TEST(DrawPicture, KeptPictureChangedShowsItsNewStateAtTheNextDraw) {
     EXPECT_EQ(drawn.run.end.status, c.status) << c.what;
     ExpectScreen(0, 0, c.screen, c.what);
   }
+}
+
+// A folder found without a picture is asked again once it has changed.
+TEST(DrawPicture, PictureAddedToAnEarlierFolderShowsAtTheNextDraw) {
+  TempDir dir;
+  const auto skin = dir.path() / "skin";
+  const auto own = dir.path() / "own";
+  std::filesystem::create_directory(skin);
+  std::filesystem::create_directory(own);
+  dir.Write("own/OPCLET.vlk", SolidPicture(2, 1, 10));
+  // Its search remembered at once; the file added below changes its
+  // modification time from this one.
+  struct Restore {
+    ~Restore() { platform::SetKeptFileLimits({}); }
+  } restore;
+  platform::SetKeptFileLimits({.settle = 0});
+  const timespec old[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, skin.c_str(), old, 0), 0);
+  platform::SetFileFolders({skin.string(), own.string()});
+  Drawn drawn;
+  drawn.run = RunWithScreen([&] {
+    std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+    DrawPicture(0, 0, "OPCLET.vlk", 0);
+    DrawPicture(0, 1, "OPCLET.vlk", 0);
+    dir.Write("skin/opclet.VLK", SolidPicture(2, 1, 4));
+    drawn.result = DrawPicture(0, 2, "OPCLET.vlk", 0);
+  });
+  EXPECT_EQ(drawn.result, 1);
+  ExpectScreen(0, 0, {"..", "AA", "AA", "44"}, "the skin's picture after the own two");
 }
 
 }  // namespace

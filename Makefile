@@ -5,16 +5,18 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 SOAK_SECONDS ?= 120
 ASAN_BUILD ?= build-asan
+# make play and make install: a Release build of the game and its art alone.
+PLAY_BUILD ?= build-release
 # Warnings are errors under CI.
 WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test play install bench fuzz soak screenshots clean
+.PHONY: all deps configure build test play play-build install uninstall deb bench fuzz soak screenshots clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
@@ -29,14 +31,41 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DMINEFIELD_SANITIZE=ON -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE lint
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|packaging'
 	FUZZ_SECONDS=30 scripts/fuzz
 
-play: build
-	@cd $(BUILD)/art && ../src/shell/minefield
+play-build:
+	@scripts/install-deps play
+	@cmake -S . -B $(PLAY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMINEFIELD_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PLAY_BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
 
-install: build
-	cmake --install $(BUILD)
+# Quiet for the endings a player chooses (QUIT: 0; Ctrl+Break or the close
+# button: 255); one plain line for any other.
+play: PLAY_TARGETS = minefield_game
+play: play-build
+	@cd $(PLAY_BUILD)/art && { ../src/shell/minefield; status=$$?; \
+	case $$status in \
+	  0|255) ;; \
+	  1) echo "make play: the game found no display to open its window on (status 1)" >&2 ;; \
+	  129|1[3-9][0-9]|2[0-4][0-9]|25[0-4]) echo "make play: the game was ended by signal $$((status - 128))" >&2 ;; \
+	  *) echo "make play: the game stopped at a picture it could not read (run-time error $$status)" >&2 ;; \
+	esac; }
+
+install: PLAY_TARGETS = minefield_game minefield-replay
+install: play-build
+	cmake --install $(PLAY_BUILD)
+
+# Removes the files the last make install listed, then the folders that
+# install made and left empty.
+uninstall:
+	@test -f $(PLAY_BUILD)/install_manifest.txt || { echo "uninstall: nothing installed from $(PLAY_BUILD)" >&2; exit 1; }
+	@scripts/uninstall $(PLAY_BUILD)/install_manifest.txt
+
+# minefield_VERSION_ARCH.deb and the source package, in build-deb/.
+deb:
+	@scripts/install-deps play deb
+	@scripts/deb build-deb
 
 bench: build
 	@scripts/bench $(BUILD)
@@ -45,10 +74,10 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 soak: build
-	$(BUILD)/tools/soak/minefield-soak --seconds $${SOAK_SECONDS:-120}
+	$(BUILD)/tools/soak/minefield-soak --seconds $(SOAK_SECONDS)
 
 screenshots: build
 	@scripts/screenshots $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(PLAY_BUILD) build-deb

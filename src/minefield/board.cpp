@@ -1,3 +1,4 @@
+// Laying the mines with their counts, and counting the unresolved cells.
 #include "minefield/board.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Drawing the board, the cursor frame and cell faces, and opening cells.
 #include "minefield/draw.h"
 
 #include "picture/picture.h"

@@ -1,3 +1,4 @@
+// One game: the deal, the key loop, the win and the loss.
 #include "minefield/game.h"
 
 #include "minefield/board.h"
@@ -6,19 +7,6 @@
 #include "platform/keyboard.h"
 #include "platform/pc_keys.h"
 #include "platform/screen.h"
-
-const Board* BoardInPlay = nullptr;
-
-namespace {
-// Points BoardInPlay at the game's board for as long as the game runs,
-// however it is left.
-struct BoardInPlayScope {
-  explicit BoardInPlayScope(const Board& board) { BoardInPlay = &board; }
-  ~BoardInPlayScope() { BoardInPlay = nullptr; }
-  BoardInPlayScope(const BoardInPlayScope&) = delete;
-  BoardInPlayScope& operator=(const BoardInPlayScope&) = delete;
-};
-}  // namespace
 
 void TileBackdrop() {
   for (int16_t i = 0; i <= 15; ++i) {
@@ -72,7 +60,6 @@ void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
   board.cols = cols;
   board.rows = rows;
   board.mines = mines;
-  const BoardInPlayScope in_play(board);
   DealBoard(board);
 
   uint8_t key = 0;

@@ -1,3 +1,4 @@
+// DrawPicture: a 16-colour picture file drawn pixel by pixel through PutPixel.
 #include "picture/picture.h"
 
 #include <algorithm>

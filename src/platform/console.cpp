@@ -8,6 +8,7 @@ namespace platform {
 ConsoleState Console;
 
 static void BlankRow(int row) {
+  Console.changed = true;
   for (int col = Console.left; col <= Console.right; ++col) Console.cells[row][col] = {' ', Console.attr};
 }
 
@@ -20,11 +21,13 @@ void ResetConsole() {
   for (int row = 0; row < kTextRows; ++row) BlankRow(row);
   Console.cursor_col = 0;
   Console.cursor_row = 0;
+  Console.changed = true;
 }
 
 // Down one row; from the window's bottom row the window scrolls up and the
 // new row is blank in the current attribute.
 static void LineFeed() {
+  Console.changed = true;
   if (Console.cursor_row < Console.bottom) {
     ++Console.cursor_row;
     return;
@@ -38,6 +41,7 @@ static void LineFeed() {
 // Past the window's last column the cursor goes at once to the first column
 // of the next row, so a line as wide as the window leaves the cursor there.
 static void PutChar(uint8_t ch) {
+  Console.changed = true;
   if (ch == '\r') {
     Console.cursor_col = Console.left;
   } else if (ch == '\n') {
@@ -68,12 +72,14 @@ void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
   Console.bottom = y2 - 1;
   Console.cursor_col = Console.left;
   Console.cursor_row = Console.top;
+  Console.changed = true;
 }
 
 void ClrScr() {
   for (int row = Console.top; row <= Console.bottom; ++row) platform::BlankRow(row);
   Console.cursor_col = Console.left;
   Console.cursor_row = Console.top;
+  Console.changed = true;
 }
 
 // A position outside the window is ignored.
@@ -83,6 +89,7 @@ void GotoXY(uint8_t x, uint8_t y) {
   if (x < 1 || y < 1 || col > Console.right || row > Console.bottom) return;
   Console.cursor_col = col;
   Console.cursor_row = row;
+  Console.changed = true;
 }
 
 // Foreground only, the background kept; a colour above 15 also sets the

@@ -12,6 +12,8 @@ namespace platform {
 struct ConsoleState : TextScreen {
   int left, top, right, bottom;
   uint8_t attr;
+  // A cell or the cursor changed since the last frame was handed to the host.
+  bool changed;
 };
 extern ConsoleState Console;
 // Blank, light grey on black, the whole screen as window, cursor top-left.

@@ -1,3 +1,4 @@
+// The tables of code page 866: a text-screen byte to the character it shows.
 #include "platform/cp866.h"
 
 namespace platform {

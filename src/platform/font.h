@@ -1,4 +1,5 @@
 #pragma once
+// The text font that OutTextXY draws, converted from a console font at build time.
 #include <cstdint>
 
 // The 8x8 text font: rows top to bottom, the high bit is the leftmost pixel.

@@ -4,20 +4,40 @@
 #include <cstring>
 #include <map>
 
+#include "platform/pc_keys.h"
+#include "platform/screen.h"
+
 namespace platform {
 
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
-  // clang-format off
   static const std::map<std::string_view, ScriptKey> kNamed = {
-      {"Enter", {13, 28}},   {"Esc", {27, 1}},     {"Tab", {9, 15}},     {"Space", {32, 57}},
-      {"Backspace", {8, 14}}, {"Up", {0, 72}},     {"Down", {0, 80}},    {"Left", {0, 75}},
-      {"Right", {0, 77}},    {"Home", {0, 71}},    {"End", {0, 79}},     {"PgUp", {0, 73}},
-      {"PgDn", {0, 81}},     {"Ins", {0, 82}},     {"Del", {0, 83}},     {"F1", {0, 59}},
-      {"F2", {0, 60}},       {"F3", {0, 61}},      {"F4", {0, 62}},      {"F5", {0, 63}},
-      {"F6", {0, 64}},       {"F7", {0, 65}},      {"F8", {0, 66}},      {"F9", {0, 67}},
-      {"F10", {0, 68}},      {"Break", {0, 0, true}},
+      {"Enter", {pc::kEnter, pc::kScanEnter}},
+      {"Esc", {pc::kEsc, pc::kScanEsc}},
+      {"Tab", {pc::kTab, pc::kScanTab}},
+      {"Space", {pc::kSpace, pc::kScanSpace}},
+      {"Backspace", {pc::kBackspace, pc::kScanBackspace}},
+      {"Up", {0, pc::kUp}},
+      {"Down", {0, pc::kDown}},
+      {"Left", {0, pc::kLeft}},
+      {"Right", {0, pc::kRight}},
+      {"Home", {0, pc::kHome}},
+      {"End", {0, pc::kEnd}},
+      {"PgUp", {0, pc::kPgUp}},
+      {"PgDn", {0, pc::kPgDn}},
+      {"Ins", {0, pc::kIns}},
+      {"Del", {0, pc::kDel}},
+      {"F1", {0, pc::kF1}},
+      {"F2", {0, pc::kF1 + 1}},
+      {"F3", {0, pc::kF1 + 2}},
+      {"F4", {0, pc::kF1 + 3}},
+      {"F5", {0, pc::kF1 + 4}},
+      {"F6", {0, pc::kF1 + 5}},
+      {"F7", {0, pc::kF1 + 6}},
+      {"F8", {0, pc::kF1 + 7}},
+      {"F9", {0, pc::kF1 + 8}},
+      {"F10", {0, pc::kF1 + 9}},
+      {"Break", {0, 0, true}},
   };
-  // clang-format on
   std::vector<KeyBurst> bursts(1);
   size_t pos = 0;
   while (pos < script.size()) {
@@ -52,6 +72,12 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
   }
   std::erase_if(bursts, [](const KeyBurst& burst) { return burst.empty(); });
   return bursts;
+}
+
+void InitGraphVga() {
+  int16_t driver = 9;
+  int16_t mode = 2;
+  InitGraph(driver, mode, "");
 }
 
 HeadlessHost::HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start, bool graphics_available)

@@ -28,6 +28,10 @@ using KeyBurst = std::vector<ScriptKey>;
 // the reason in error.
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error);
 
+// InitGraph as the game calls it, for 640x480 in 16 colours: for tests and
+// tools that draw with the services.
+void InitGraphVga();
+
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start = 0, bool graphics_available = true);

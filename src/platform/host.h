@@ -36,6 +36,13 @@ struct Frame {
   // the text screen is what shows.
   const uint8_t (*pixels)[kScreenHeight][kScreenWidth] = nullptr;
   const TextScreen* text = nullptr;
+  // The graphics rows drawn on since the frame handed before, 1 for each
+  // (drawn, not necessarily changed): every other row is as it was then.
+  // Null when unknown: any row may have changed.
+  const uint8_t* drawn_rows = nullptr;
+  // Whether the text screen (a cell or the cursor) changed since the frame
+  // handed before.
+  bool text_changed = true;
 };
 
 // How a run of the program ended.

@@ -14,9 +14,12 @@ ScreenState Screen;
 
 void ResetScreen() {
   std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  MarkAllRowsDrawn();
   Screen.colour = 15;
   Screen.open = false;
 }
+
+void MarkAllRowsDrawn() { std::memset(Screen.drawn_rows, 1, sizeof Screen.drawn_rows); }
 
 void GraphicsNotInitialized() {
   WriteString("BGI Error: Graphics not initialized (use InitGraph)");
@@ -40,6 +43,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   (void)path;
   if (Screen.open) return;
   std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  platform::MarkAllRowsDrawn();
   Screen.colour = 15;
   Screen.open = platform::CurrentHost().OpenScreen();
 }
@@ -53,6 +57,7 @@ void CloseGraph() {
 void ClearDevice() {
   RequireGraphics();
   std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  platform::MarkAllRowsDrawn();
 }
 
 void SetColor(uint16_t colour) { Screen.colour = static_cast<uint8_t>(colour); }

@@ -1,3 +1,4 @@
+// The closing screen's lines, turned into code page 866 at compile time.
 #include "shell/closing_lines.h"
 
 // The characters these lines use; any other is an error at compile time.

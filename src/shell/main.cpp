@@ -1,34 +1,36 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
-#include <limits.h>
-#include <stdlib.h>
-
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/record_file.h"
 #include "platform/run.h"
 #include "platform/sdl/sdl_host.h"
+#include "shell/art_folder.h"
+#include "shell/options.h"
 #include "shell/program.h"
 
-// Whether this is the binary in the build tree rather than an installed one.
-static bool RunFromBuildTree() {
-  char exe[PATH_MAX];
-  char here[PATH_MAX];
-  if (realpath("/proc/self/exe", exe) == nullptr || realpath(MINEFIELD_BUILD_BINARY_DIR, here) == nullptr) {
-    return false;
+int main(int argc, char** argv) {
+  std::string error;
+  const auto choices = game_options::Parse(std::vector<std::string_view>(argv + 1, argv + argc), error);
+  if (!choices) {
+    std::fprintf(stderr, "minefield: %s\n", error.c_str());
+    return 2;
   }
-  const std::string path(exe);
-  const std::string dir(here);
-  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/' &&
-         path.find('/', dir.size() + 1) == std::string::npos;
-}
+  if (choices->help || choices->version) {
+    const std::string text = choices->help ? game_options::Usage() : "minefield " MINEFIELD_VERSION "\n";
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
 
-int main() {
   // A picture is looked for in the current directory first, as the game
   // always did, so a folder of other pictures is a skin, whole or partial;
-  // then among the game's own pictures.
+  // then among the game's own.
   std::vector<std::string> folders = {"."};
-  folders.emplace_back(RunFromBuildTree() ? MINEFIELD_BUILD_ART_DIR : MINEFIELD_INSTALLED_ART_DIR);
+  for (std::string& folder : art_folder::OwnArtFolders(MINEFIELD_BUILD_BINARY_DIR, MINEFIELD_BUILD_ART_DIR,
+                                                       MINEFIELD_RELATIVE_ART_DIR, MINEFIELD_INSTALLED_ART_DIR)) {
+    folders.push_back(std::move(folder));
+  }
   platform::SetFileFolders(std::move(folders));
   platform::sdl::SdlHost host;
   return platform::RunProgram(host, MinefieldProgram).status;

@@ -1,3 +1,4 @@
+// The main menu, the level menu and the help page.
 #include "shell/menus.h"
 
 #include "minefield/game.h"

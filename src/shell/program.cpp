@@ -1,3 +1,4 @@
+// The whole program: start-up, the splash, the menus in turn, the closing screen.
 #include "shell/program.h"
 
 #include "minefield/game.h"

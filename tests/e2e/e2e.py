@@ -20,7 +20,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
 
 SKIP = 77
-VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA)]
 
 
 class Failure(Exception):
@@ -74,6 +73,12 @@ class Game:
         self.tool('shot', self.window, path)
         return pictures.read_ppm(path)
 
+    def kill(self):
+        """Ends the game if it still runs: a failed test leaves no game behind."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
     def end(self, seconds=10):
         try:
             out, err = self.process.communicate(timeout=seconds)
@@ -82,6 +87,20 @@ class Game:
             self.process.communicate()
             raise Failure('the game did not end')
         return self.process.returncode, out, err
+
+
+def kill_children(pid):
+    """Kills the processes that pid started (the game under the pane's
+    shell), so that a failed test leaves none running."""
+    for entry in os.listdir('/proc'):
+        try:
+            with open('/proc/%s/stat' % entry) as f:
+                # The parent's pid is the second field after the name's ')'.
+                parent = int(f.read().rsplit(')', 1)[1].split()[1])
+            if parent == pid:
+                os.kill(int(entry), signal.SIGKILL)
+        except (OSError, ValueError, IndexError):
+            pass
 
 
 def replay_screen(args, keys, path):
@@ -139,6 +158,7 @@ def test_screens(args):
     ]
     xserver = XServer()
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    game = None
     try:
         game = Game(args, xserver)
         for name, typed, script in steps:
@@ -148,6 +168,8 @@ def test_screens(args):
         game.process.terminate()
         game.end()
     finally:
+        if game is not None:
+            game.kill()
         xserver.close()
         shutil.rmtree(work, ignore_errors=True)
 
@@ -155,6 +177,7 @@ def test_screens(args):
 def test_quit(args, how, expected_status):
     xserver = XServer()
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    game = None
     try:
         game = Game(args, xserver)
         game.keys('Return')  # past the splash
@@ -175,6 +198,8 @@ def test_quit(args, how, expected_status):
             raise Failure('quitting by %s: standard output got %r' % (how, out))
         print('ok: quitting by %s ends with status %d' % (how, status))
     finally:
+        if game is not None:
+            game.kill()
         xserver.close()
         shutil.rmtree(work, ignore_errors=True)
 
@@ -187,6 +212,7 @@ def test_closing_screen(args, by_break):
     socket = 'minefield-e2e-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    shell_pid = None
     try:
         script = os.path.join(work, 'run.sh')
         with open(script, 'w') as f:
@@ -200,6 +226,8 @@ def test_closing_screen(args, by_break):
             f.write('sleep 60\n')
         subprocess.run(tmux + ['new-session', '-d', '-x', '100', '-y', '40', 'sh ' + script], check=True,
                        env=dict(os.environ, TERM='xterm-256color'))
+        shell_pid = int(subprocess.run(tmux + ['display-message', '-p', '#{pane_pid}'], capture_output=True,
+                                       text=True, check=True).stdout.strip())
         env = dict(os.environ, DISPLAY=xserver.display)
 
         def pane(colours=False):
@@ -227,12 +255,17 @@ def test_closing_screen(args, by_break):
             lines = f.read().split('\n')
         rows = [line.rstrip() for line in lines[:20]]
         cursor = lines[25].strip()
-        wait_for(rows[0].strip() or rows[1].strip(), 'the closing screen')
-        time.sleep(0.2)
-        shown = pane().split('\n')
-        if [line.rstrip() for line in shown[:20]] != rows:
-            raise Failure('the closing screen differs from the replay\'s text screen:\n%s\nexpected:\n%s' %
-                          ('\n'.join(shown[:20]), '\n'.join(rows)))
+        # The screen is written in pieces: compare until it is whole or the
+        # deadline has passed.
+        deadline = time.monotonic() + 20
+        while True:
+            shown = pane().split('\n')
+            if [line.rstrip() for line in shown[:20]] == rows:
+                break
+            if time.monotonic() > deadline:
+                raise Failure('the closing screen differs from the replay\'s text screen:\n%s\nexpected:\n%s' %
+                              ('\n'.join(shown[:20]), '\n'.join(rows)))
+            time.sleep(0.05)
         where = subprocess.run(tmux + ['display-message', '-p', '#{cursor_x},#{cursor_y}'], capture_output=True,
                                text=True, check=True).stdout.strip()
         col, row = (int(v) for v in where.split(','))
@@ -260,6 +293,8 @@ def test_closing_screen(args, by_break):
                 raise Failure('the terminal no longer echoes:\n' + pane())
             print('ok: Ctrl+C at the closing screen ends with ^C and leaves the terminal as it was')
     finally:
+        if shell_pid is not None:
+            kill_children(shell_pid)
         subprocess.run(tmux + ['kill-server'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xserver.close()
         shutil.rmtree(work, ignore_errors=True)

@@ -4,20 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/random.h"
+#include "play_helpers.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;
 
 namespace {
 
-Board Deal(int16_t cols, int16_t rows, int16_t mines, uint32_t seed) {
-  Board board{};
-  board.cols = cols;
-  board.rows = rows;
-  board.mines = mines;
-  RunHeadless([&] { PlaceMines(board); }, "", seed);
-  return board;
-}
+using play::Deal;
+using play::DealCase;
 
 int MinesAround(const Board& b, int c, int r) {
   int n = 0;
@@ -28,11 +23,6 @@ int MinesAround(const Board& b, int c, int r) {
   }
   return n;
 }
-
-struct DealCase {
-  int16_t cols, rows, mines;
-  uint32_t seed;
-};
 
 class DealTable : public ::testing::TestWithParam<DealCase> {};
 

@@ -241,17 +241,12 @@ INSTANTIATE_TEST_SUITE_P(OpenCell, ReopenTable,
                          ::testing::Values(ReopenCase{"Swept", {2, 2}, "0:8"}, ReopenCase{"Counted", {4, 3}, "1:9"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct DealtCase {
-  int16_t cols, rows, mines;
-  uint32_t seed;
-};
-
-class DealtBoardTable : public ::testing::TestWithParam<DealtCase> {};
+class DealtBoardTable : public ::testing::TestWithParam<DealCase> {};
 
 // Space from every counted cell and from one cell of every empty region:
 // exactly the region and its rim open, no cell is left pending.
 TEST_P(DealtBoardTable, EveryOpeningUncoversItsRegionAndLeavesNoPendingCell) {
-  const DealtCase& d = GetParam();
+  const DealCase& d = GetParam();
   test_support::TempDir no_art;  // the grids are what is checked here
   const Board dealt = Deal(d.cols, d.rows, d.mines, d.seed);
   Cells covered;
@@ -279,8 +274,7 @@ TEST_P(DealtBoardTable, EveryOpeningUncoversItsRegionAndLeavesNoPendingCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenCell, DealtBoardTable,
-                         ::testing::Values(DealtCase{8, 8, 10, 1}, DealtCase{8, 8, 10, 2}, DealtCase{16, 16, 40, 3},
-                                           DealtCase{30, 16, 99, 4}, DealtCase{30, 16, 99, 5},
-                                           DealtCase{31, 19, 20, 6}));
+                         ::testing::Values(DealCase{8, 8, 10, 1}, DealCase{8, 8, 10, 2}, DealCase{16, 16, 40, 3},
+                                           DealCase{30, 16, 99, 4}, DealCase{30, 16, 99, 5}, DealCase{31, 19, 20, 6}));
 
 }  // namespace

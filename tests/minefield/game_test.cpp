@@ -14,15 +14,6 @@ using test_support::RunWithScreen;
 
 namespace {
 
-// The first clock value from 1 on whose board satisfies pred.
-uint32_t FindSeed(int cols, int rows, int mines, const std::function<bool(uint32_t, const Board&)>& pred) {
-  for (uint32_t seed = 1; seed < 5000; ++seed) {
-    if (pred(seed, Deal(cols, rows, mines, seed))) return seed;
-  }
-  ADD_FAILURE() << "no seed found";
-  return 0;
-}
-
 bool Counted(const Board& b, Cell cell) {
   const uint8_t code = b.MineGrid[cell.first][cell.second];
   return code >= 1 && code <= 8;
@@ -318,9 +309,7 @@ TEST(PlayGame, TabDealsAFreshBoardOfTheSameSize) {
   });
   const Board second = Deal(16, 16, 40, seed + 1);
   auto game = [] {
-    int16_t driver = 9;
-    int16_t mode = 2;
-    InitGraph(driver, mode, "");
+    platform::InitGraphVga();
     TileBackdrop();
     PutPixel(5, 0, 12);  // on the row the tiles leave alone
     PlayGame(16, 16, 40);

@@ -13,6 +13,7 @@
 #include "minefield/board.h"
 #include "minefield/game.h"
 #include "picture/picture.h"
+#include "picture_file.h"
 #include "platform/font.h"
 #include "support/test_support.h"
 
@@ -28,13 +29,7 @@ inline constexpr uint8_t kFlag = 6;
 inline constexpr uint8_t kBurnt = 5;
 
 // The picture index that the loader turns into this screen colour.
-inline uint8_t IndexFor(uint8_t colour) {
-  for (uint8_t i = 0; i < 16; ++i) {
-    if (PictureColourMap[i] == colour) return i;
-  }
-  ADD_FAILURE() << "no index for colour " << int{colour};
-  return 0;
-}
+inline uint8_t IndexFor(uint8_t colour) { return picture_file::IndexOf(colour); }
 
 inline std::vector<uint8_t> Solid(int w, int h, uint8_t colour) {
   return test_support::SolidPicture(w, h, IndexFor(colour));
@@ -95,6 +90,21 @@ inline Board Deal(int cols, int rows, int mines, uint32_t seed) {
   board.CursorCol = 2;
   board.CursorRow = 2;
   return board;
+}
+
+// A board to deal for a table of cases: its size, mines and clock value.
+struct DealCase {
+  int16_t cols, rows, mines;
+  uint32_t seed;
+};
+
+// The first clock value from 1 on whose board satisfies pred.
+inline uint32_t FindSeed(int cols, int rows, int mines, const std::function<bool(uint32_t, const Board&)>& pred) {
+  for (uint32_t seed = 1; seed < 5000; ++seed) {
+    if (pred(seed, Deal(cols, rows, mines, seed))) return seed;
+  }
+  ADD_FAILURE() << "no seed found";
+  return 0;
 }
 
 inline int CornerX(const Board& b, int c) { return b.BoardLeft + 20 * (c - 1); }
@@ -208,9 +218,7 @@ inline std::string FlagAll(int cols, int rows, const Cells& skip, Cell& at) {
 
 inline std::function<void()> Game(int16_t cols, int16_t rows, int16_t mines, std::function<void()> after = {}) {
   return [=] {
-    int16_t driver = 9;
-    int16_t mode = 2;
-    InitGraph(driver, mode, "");
+    platform::InitGraphVga();
     TileBackdrop();
     PlayGame(cols, rows, mines);
     if (after) after();

@@ -183,8 +183,7 @@ TEST(DrawPicture, ColourMap) {
   TempDir dir;
   dir.Write("map.vlk", Picture4({"0123456789ABCDEF"}));
   Draw("map.vlk", 0, 0);
-  const uint8_t expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(i, 1), expected[i]) << "picture index " << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Pixel(i, 1), kScreenColour[i]) << "picture index " << i;
 }
 
 TEST(DrawPicture, TileAtTheBottomRightCornerIsClipped) {

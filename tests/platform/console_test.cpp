@@ -83,6 +83,33 @@ TEST(Console, TextColorKeepsBackgroundAndClrScrUsesAttribute) {
   EXPECT_EQ(Console.cells[0][4].attr, 0x07);  // outside it untouched
 }
 
+// The attribute a written character takes after TextColor: the low 4 bits
+// of the colour, the background kept, and the blink bit for a colour above
+// 15 (which a DOS screen shows blinking).
+struct TextColorCase {
+  uint8_t attr_before;
+  uint8_t colour;
+  uint8_t attr_written;
+};
+
+class TextColorTable : public ::testing::TestWithParam<TextColorCase> {};
+
+TEST_P(TextColorTable, WrittenCharacterTakesTheColourAndBlink) {
+  const TextColorCase& c = GetParam();
+  RunHeadless([&] {
+    platform::Console.attr = c.attr_before;
+    TextColor(c.colour);
+    WriteString("x");
+  });
+  EXPECT_EQ(Console.cells[0][0].ch, 'x');
+  EXPECT_EQ(Console.cells[0][0].attr, c.attr_written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, TextColorTable,
+                         ::testing::Values(TextColorCase{0x07, 14, 0x0E}, TextColorCase{0x17, 4, 0x14},
+                                           TextColorCase{0x07, 16 + 14, 0x8E}, TextColorCase{0x17, 31, 0x9F},
+                                           TextColorCase{0x8E, 2, 0x02}, TextColorCase{0x07, 0xFF, 0x8F}));
+
 TEST(Console, GotoXYIsRelativeToWindowAndIgnoresOutside) {
   RunHeadless([] {
     Window(11, 5, 20, 9);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "platform/random.h"
 #include "platform/record_file.h"
 #include "support/test_support.h"
@@ -62,49 +64,67 @@ TEST(Files, ReadsRecordsAndMovesByRecordSize) {
   EXPECT_EQ(got, (std::vector<int>{1, 2, 5, 6}));
 }
 
-TEST(Files, ReadPastEndReportsError100AndEnds) {
+// A file step that fails ends the program with the run-time's error line:
+// the error's number, and where it happened as segment:offset.
+struct FileErrorCase {
+  const char* name;
+  std::vector<uint8_t> bytes;                              // of the file f.bin
+  std::function<void(RecordFile&, const TempDir&)> steps;  // after f.bin is opened
+  uint16_t record_size;
+  int status;
+  const char* output;
+};
+
+class FileErrorTable : public ::testing::TestWithParam<FileErrorCase> {};
+
+TEST_P(FileErrorTable, EndsWithTheRunTimeErrorLine) {
+  const FileErrorCase& c = GetParam();
   TempDir dir;
-  dir.Write("short.bin", {1, 2, 3});
+  dir.Write("f.bin", c.bytes);
   bool went_on = false;
   const auto result = RunHeadless([&] {
     RecordFile file;
-    ASSERT_TRUE(OpenRecordFile(file, "short.bin", 30));
-    uint8_t rec[30];
-    ReadRecord(file, rec);
+    ASSERT_TRUE(OpenRecordFile(file, "f.bin", c.record_size));
+    c.steps(file, dir);
     went_on = true;
   });
   EXPECT_FALSE(went_on);
-  EXPECT_EQ(result.end.status, 100);
-  EXPECT_EQ(result.standard_output, "Runtime error 100 at 0002:0003.\n");
+  EXPECT_EQ(result.end.status, c.status);
+  EXPECT_EQ(result.standard_output, c.output);
 }
 
-TEST(Files, SeekPastEndIsNoFailureButTheReadIs) {
-  TempDir dir;
-  dir.Write("d.bin", {1});
-  const auto result = RunHeadless([&] {
-    RecordFile file;
-    ASSERT_TRUE(OpenRecordFile(file, "d.bin", 1));
-    SeekRecord(file, 1000);
-    uint8_t b;
-    ReadRecord(file, &b);
-  });
-  EXPECT_EQ(result.end.status, 100);
-  EXPECT_EQ(result.standard_output, "Runtime error 100 at 0002:03E8.\n");
-}
-
-TEST(Files, ReopeningAFileThatWentAwayReportsTheSystemError) {
-  TempDir dir;
-  dir.Write("gone.bin", {1});
-  const auto result = RunHeadless([&] {
-    RecordFile file;
-    ASSERT_TRUE(OpenRecordFile(file, "gone.bin", 1));
-    CloseRecordFile(file);
-    std::filesystem::remove(dir.path() / "gone.bin");
-    ReopenRecordFile(file, 1);
-  });
-  EXPECT_EQ(result.end.status, 2);  // ENOENT
-  EXPECT_EQ(result.standard_output, "Runtime error 002 at 0001:0000.\n");
-}
+INSTANTIATE_TEST_SUITE_P(Files, FileErrorTable,
+                         ::testing::Values(FileErrorCase{"ReadPastEnd",
+                                                         {1, 2, 3},
+                                                         [](RecordFile& file, const TempDir&) {
+                                                           uint8_t record[30];
+                                                           ReadRecord(file, record);
+                                                         },
+                                                         30,
+                                                         100,
+                                                         "Runtime error 100 at 0002:0003.\n"},
+                                           // Seeking past the end is no failure; the read after it is.
+                                           FileErrorCase{"SeekPastEnd",
+                                                         {1},
+                                                         [](RecordFile& file, const TempDir&) {
+                                                           SeekRecord(file, 1000);
+                                                           uint8_t b = 0;
+                                                           ReadRecord(file, &b);
+                                                         },
+                                                         1,
+                                                         100,
+                                                         "Runtime error 100 at 0002:03E8.\n"},
+                                           FileErrorCase{"ReopenAFileThatWentAway",
+                                                         {1},
+                                                         [](RecordFile& file, const TempDir& dir) {
+                                                           CloseRecordFile(file);
+                                                           std::filesystem::remove(dir.path() / "f.bin");
+                                                           ReopenRecordFile(file, 1);
+                                                         },
+                                                         1,
+                                                         2,
+                                                         "Runtime error 002 at 0001:0000.\n"}),  // ENOENT
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Files, NamesThatCannotBeOpened) {
   TempDir dir;

@@ -149,9 +149,7 @@ TEST(Screen, DrawingWithoutGraphicsReportsAndEndsWithStatusOne) {
     bool went_on = false;
     const auto result = RunHeadless(
         [&] {
-          int16_t driver = 9;
-          int16_t mode = 2;
-          InitGraph(driver, mode, "");
+          platform::InitGraphVga();
           c.draw();
           went_on = true;
         },

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "minefield/board.h"
+#include "minefield/play_helpers.h"
 #include "platform/console.h"
 #include "replay.h"
 #include "support/test_support.h"
@@ -127,14 +128,7 @@ TEST_F(Program, EscOnEntryTwoShowsHelpPage) {
 
 // A seed whose first board has a mine at column 2, row 2, where the cursor starts.
 uint32_t SeedWithMineAtCursor() {
-  for (uint32_t seed = 0;; ++seed) {
-    Board board{};
-    board.cols = 8;
-    board.rows = 8;
-    board.mines = 10;
-    test_support::RunHeadless([&] { PlaceMines(board); }, "", seed);
-    if (board.MineGrid[2][2] == CellMine) return seed;
-  }
+  return play::FindSeed(8, 8, 10, [](uint32_t, const Board& board) { return board.MineGrid[2][2] == CellMine; });
 }
 
 TEST_F(Program, KeyThatEndsALostGameGoesToMainMenuAndTypedAheadKeysAreDropped) {
@@ -197,32 +191,43 @@ TEST_F(Program, ClosingLinesHaveTheirExactWidths) {
   EXPECT_EQ(used(17), 80U);
 }
 
+// Ctrl-Break writes "^C" and a line break at the cursor, inside the text
+// window of the moment: the whole screen during the splash, the 10 x 1
+// window that the splash leaves (where the line break scrolls "^C" away),
+// the closing screen's 80 x 20.
 struct BreakCase {
   const char* name;
   const char* keys;
   bool graphics_open;
+  int caret_row;  // the row that starts with "^C", -1 for none
+  int cursor_col, cursor_row;
 };
 
 class BreakTable : public Program, public ::testing::WithParamInterface<BreakCase> {};
 
-TEST_P(BreakTable, CtrlBreakEndsWithStatus255) {
-  const auto result = Play(GetParam().keys, SeedWithMineAtCursor() + 1);
+TEST_P(BreakTable, CtrlBreakEndsWithStatus255AndCaretCInTheWindow) {
+  const BreakCase& c = GetParam();
+  const auto result = Play(c.keys, SeedWithMineAtCursor() + 1);
   EXPECT_FALSE(result.end.waiting);
   EXPECT_EQ(result.end.status, 255);
-  EXPECT_EQ(platform::Screen.open, GetParam().graphics_open);
+  EXPECT_EQ(platform::Screen.open, c.graphics_open);
+  for (int row = 0; row < kTextRows; ++row) {
+    if (row == c.caret_row) {
+      EXPECT_EQ(TextRow(row).substr(0, 3), "^C ") << "row " << row;
+    } else {
+      EXPECT_NE(TextRow(row).substr(0, 2), "^C") << "row " << row;
+    }
+  }
+  EXPECT_EQ(platform::Console.cursor_col, c.cursor_col);
+  EXPECT_EQ(platform::Console.cursor_row, c.cursor_row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Break, BreakTable,
-                         ::testing::Values(BreakCase{"InMenu", "x | Down Break", true},
-                                           BreakCase{"InGame", "x | Enter | Enter | Right Break", true},
-                                           BreakCase{"DuringClosingWait", "x | Up Enter | Break", false}),
+                         ::testing::Values(BreakCase{"DuringSplash", "Break", true, 0, 0, 1},
+                                           BreakCase{"InMenu", "x | Down Break", true, -1, 0, 0},
+                                           BreakCase{"InGame", "x | Enter | Enter | Right Break", true, -1, 0, 0},
+                                           BreakCase{"DuringClosingWait", "x | Up Enter | Break", false, 18, 0, 19}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Program, CtrlBreakDuringClosingWaitWritesCaretC) {
-  Play("x | Up Enter | Break");
-  // "^C" went to the cursor on row 20 and its line break scrolled it up.
-  EXPECT_EQ(TextRow(18).substr(0, 3), "^C ");
-}
 
 TEST_F(Program, NoGraphicsEndsWithStatusOneAndTheMessage) {
   const auto result = Play("x", 0, /*no_graphics=*/true);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture_file.h"
 #include "platform/console.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
@@ -43,14 +44,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The fields of a picture file that the loader reads, and its pixel bytes
-// exactly as stored.
-struct PictureFields {
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t bits_per_pixel = 4;
-  uint32_t data_offset = 118;  // 14 + 40 + a 16-entry colour table
-};
+// The fields of a picture file that the loader reads, and a file of them
+// with its pixel bytes exactly as stored.
+using PictureFields = picture_file::Header;
 std::vector<uint8_t> PictureFile(const PictureFields& fields, const std::vector<uint8_t>& pixel_bytes);
 
 // A 4-bit picture from rows of hexadecimal digits, one a pixel (picture

@@ -3,19 +3,33 @@
 // as a 16-colour picture file, 4 bits per pixel, rows bottom-up.
 //
 //   artgen OUTDIR SOURCE...
+//   artgen --icon-files ID OUTDIR SOURCE   the desktop's icons: OUTDIR/hicolor/
+//                                          NxN/apps/ID.png and scalable/apps/ID.svg
+//   artgen --icon-table FILE SOURCE        the same icon as a C++ table, for the
+//                                          window
 //
 // Any fault in a source stops the tool with "file:line: reason" and status 1,
 // so a broken source fails the build instead of leaving a wrong picture.
+#include <png.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "picture_file.h"
 #include "platform/font.h"
+#include "platform/headless_host.h"
+#include "platform/run.h"
+#include "platform/screen.h"
+#include "platform/vga_palette.h"
 
 namespace {
 
@@ -25,18 +39,6 @@ namespace fs = std::filesystem;
 const char* const kColourNames[16] = {
     "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light-grey",
     "dark-grey", "light-blue", "light-green", "light-cyan", "light-red", "light-magenta", "yellow", "white"};
-
-// The usual 16-colour palette order of picture files, as red, green, blue;
-// file index i shows screen colour i with bits 0 and 2 exchanged.
-const uint8_t kFilePalette[16][3] = {{0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
-                                     {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
-                                     {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-                                     {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
-
-uint8_t FileIndex(int screen_colour) {
-  const auto c = static_cast<unsigned>(screen_colour);
-  return static_cast<uint8_t>((c & 0b1010U) | (c & 1U) << 2 | (c & 4U) >> 2);
-}
 
 constexpr int kNone = -1;  // a legend entry that leaves the pixel as it is
 
@@ -140,23 +142,23 @@ class Painter {
     Box(x, y, 1, h, colour);
     Box(x + w - 1, y, 1, h, colour);
   }
+  // The screen's own line, drawn on the headless screen in an ink no
+  // picture uses and copied into the picture where it lies inside it.
   void LineTo(int x1, int y1, int x2, int y2, int colour) {
-    const int dx = std::abs(x2 - x1);
-    const int dy = -std::abs(y2 - y1);
-    const int step_x = x1 < x2 ? 1 : -1;
-    const int step_y = y1 < y2 ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-      Clipped(x1, y1, colour);
-      if (x1 == x2 && y1 == y2) break;
-      const int twice = 2 * error;
-      if (twice >= dy) {
-        error += dy;
-        x1 += step_x;
-      }
-      if (twice <= dx) {
-        error += dx;
-        y1 += step_y;
+    for (const int v : {x1, y1, x2, y2}) {
+      if (v < INT16_MIN || v > INT16_MAX) Fail(where_, "a line's end lies too far out");
+    }
+    constexpr uint8_t kInk = 255;
+    ClearDevice();
+    SetColor(kInk);
+    Line(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2));
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), p_.height - 1);
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), p_.width - 1);
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        if (platform::Screen.pixels[y][x] == kInk) Clipped(x, y, colour);
       }
     }
   }
@@ -310,70 +312,153 @@ Picture Render(const fs::path& source, int depth) {
   return picture;
 }
 
-void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+// Rows from the bottom up, two pixels a byte, in the file's colour order.
+std::vector<uint8_t> PictureFile(const Picture& p) {
+  std::vector<uint8_t> indices;
+  indices.reserve(p.pixels.size());
+  for (const int colour : p.pixels) indices.push_back(picture_file::IndexOf(static_cast<uint8_t>(colour)));
+  return picture_file::File({p.width, p.height}, picture_file::PackRows(p.width, p.height, indices));
 }
 
-// 14-byte file header, 40-byte information header, 16-entry colour table,
-// then the rows from the bottom up, two pixels a byte, each row padded to a
-// multiple of 4 bytes.
-std::vector<uint8_t> PictureFile(const Picture& p) {
-  const auto row_bytes = static_cast<uint32_t>((p.width + 7) / 8 * 4);
-  const auto data_size = row_bytes * static_cast<uint32_t>(p.height);
-  const uint32_t data_offset = 14 + 40 + 16 * 4;
-  std::vector<uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  Put(out, data_offset + data_size, 4);
-  Put(out, 0, 4);
-  Put(out, data_offset, 4);
-  Put(out, 40, 4);
-  Put(out, static_cast<uint32_t>(p.width), 4);
-  Put(out, static_cast<uint32_t>(p.height), 4);
-  Put(out, 1, 2);  // planes
-  Put(out, 4, 2);  // bits per pixel
-  Put(out, 0, 4);  // no compression
-  Put(out, data_size, 4);
-  Put(out, 2835, 4);  // 72 dots an inch
-  Put(out, 2835, 4);
-  Put(out, 16, 4);  // colours used
-  Put(out, 0, 4);
-  for (const auto& rgb : kFilePalette) {
-    out.push_back(rgb[2]);
-    out.push_back(rgb[1]);
-    out.push_back(rgb[0]);
-    out.push_back(0);
-  }
-  for (int row = p.height - 1; row >= 0; --row) {
-    std::vector<uint8_t> stored(row_bytes, 0);
-    for (int i = 0; i < p.width; ++i) {
-      const uint8_t index = FileIndex(p.pixels[static_cast<size_t>(row * p.width + i)]);
-      stored[static_cast<size_t>(i / 2)] |= static_cast<uint8_t>(i % 2 == 0 ? index << 4 : index);
+// A screen colour as red, green and blue, as the window shows it.
+std::array<uint8_t, 3> Rgb(int colour) {
+  const uint32_t rgb = platform::VgaColour(static_cast<unsigned>(colour));
+  return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+}
+
+// Lines are drawn by the screen's own Line, so every picture is made on an
+// open headless screen.
+void OnHeadlessScreen(const std::function<void()>& make) {
+  platform::HeadlessHost host({});
+  const platform::ProgramEnd end = platform::RunProgram(host, [&] {
+    platform::InitGraphVga();
+    make();
+  });
+  if (end.waiting || end.status != 0) Fail("artgen", "the headless screen ended the run early");
+}
+
+// The icon's sizes in the desktop's hicolor theme. Each is the source
+// scaled by the largest whole multiple that fits, nearest-neighbour, and
+// centred on a clear square, so every source pixel stays an even square.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+void WriteIconPng(const Picture& p, int size, const fs::path& path) {
+  const int scale = std::max(1, std::min(size / p.width, size / p.height));
+  const int left = (size - p.width * scale) / 2;
+  const int top = (size - p.height * scale) / 2;
+  std::vector<uint8_t> rgba(static_cast<size_t>(size * size * 4), 0);
+  for (int y = 0; y < p.height * scale; ++y) {
+    for (int x = 0; x < p.width * scale; ++x) {
+      const auto& rgb = Rgb(p.pixels[static_cast<size_t>(y / scale * p.width + x / scale)]);
+      uint8_t* out = &rgba[static_cast<size_t>(((top + y) * size + left + x) * 4)];
+      out[0] = rgb[0];
+      out[1] = rgb[1];
+      out[2] = rgb[2];
+      out[3] = 255;
     }
-    out.insert(out.end(), stored.begin(), stored.end());
   }
-  return out;
+  fs::create_directories(path.parent_path());
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) Fail(path.string(), "cannot be written");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    Fail(path.string(), "cannot be written as PNG");
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < size; ++y) png_write_row(png, &rgba[static_cast<size_t>(y * size * 4)]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) Fail(path.string(), "cannot be written");
+}
+
+// The scalable icon: one square a run of same-coloured pixels in a row,
+// edges crisp at any size.
+void WriteIconSvg(const Picture& p, const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path);
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << p.width << "\" height=\"" << p.height
+      << "\" viewBox=\"0 0 " << p.width << ' ' << p.height << "\" shape-rendering=\"crispEdges\">\n";
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width;) {
+      const int colour = p.pixels[static_cast<size_t>(y * p.width + x)];
+      int run = 1;
+      while (x + run < p.width && p.pixels[static_cast<size_t>(y * p.width + x + run)] == colour) ++run;
+      const auto& rgb = Rgb(colour);
+      char fill[8];
+      std::snprintf(fill, sizeof fill, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+      out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run << "\" height=\"1\" fill=\"" << fill
+          << "\"/>\n";
+      x += run;
+    }
+  }
+  out << "</svg>\n";
+  out.close();
+  if (!out) Fail(path.string(), "cannot be written");
+}
+
+// The icon for the window: its size and its pixels as red, green, blue,
+// alpha, top row first.
+void WriteIconTable(const Picture& p, const fs::path& path) {
+  std::ofstream out(path);
+  out << "// Made by artgen from art/icon.art; not to be edited.\n#include <cstdint>\n\n"
+      << "namespace platform::sdl {\n\nextern const int kIconWidth = " << p.width
+      << ";\nextern const int kIconHeight = " << p.height << ";\nextern const uint8_t kIconRgba[] = {\n";
+  for (int y = 0; y < p.height; ++y) {
+    out << "   ";
+    for (int x = 0; x < p.width; ++x) {
+      const auto& rgb = Rgb(p.pixels[static_cast<size_t>(y * p.width + x)]);
+      out << ' ' << int{rgb[0]} << ", " << int{rgb[1]} << ", " << int{rgb[2]} << ", 255,";
+    }
+    out << '\n';
+  }
+  out << "};\n\n}  // namespace platform::sdl\n";
+  out.close();
+  if (!out) Fail(path.string(), "cannot be written");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: artgen OUTDIR SOURCE...\n");
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--icon-files" && argc == 5) {
+    OnHeadlessScreen([&] {
+      const Picture icon = Render(argv[4], 0);
+      const fs::path themes = fs::path(argv[3]) / "hicolor";
+      for (const int size : kIconSizes) {
+        const std::string side = std::to_string(size);
+        WriteIconPng(icon, size, themes / (side + "x" + side) / "apps" / (std::string(argv[2]) + ".png"));
+      }
+      WriteIconSvg(icon, themes / "scalable" / "apps" / (std::string(argv[2]) + ".svg"));
+    });
+    return 0;
+  }
+  if (mode == "--icon-table" && argc == 4) {
+    OnHeadlessScreen([&] { WriteIconTable(Render(argv[3], 0), argv[2]); });
+    return 0;
+  }
+  if (argc < 3 || mode.starts_with("--")) {
+    std::fprintf(stderr,
+                 "usage: artgen OUTDIR SOURCE...\n"
+                 "       artgen --icon-files ID OUTDIR SOURCE\n"
+                 "       artgen --icon-table FILE SOURCE\n");
     return 2;
   }
   const fs::path out_dir = argv[1];
   std::error_code error;
   fs::create_directories(out_dir, error);
   if (error) Fail(out_dir.string(), error.message());
-  for (int i = 2; i < argc; ++i) {
-    const Picture picture = Render(argv[i], 0);
-    const std::vector<uint8_t> bytes = PictureFile(picture);
-    const fs::path out_path = out_dir / picture.name;
-    std::ofstream out(out_path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) Fail(out_path.string(), "cannot be written");
-  }
+  OnHeadlessScreen([&] {
+    for (int i = 2; i < argc; ++i) {
+      const Picture picture = Render(argv[i], 0);
+      const fs::path out_path = out_dir / picture.name;
+      if (!picture_file::Write(out_path, PictureFile(picture))) Fail(out_path.string(), "cannot be written");
+    }
+  });
   return 0;
 }

@@ -5,37 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "picture_file.h"
+
 namespace {
 
-void Put(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A width x height picture whose pixel bytes follow a simple pattern, stored
-// bottom row first, each row padded to a multiple of 4 bytes.
+// A width x height picture whose pixel bytes follow a simple pattern.
 std::vector<uint8_t> Picture(int32_t width, int32_t height, uint16_t bits, uint8_t seed) {
-  const size_t row_bytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-  std::vector<uint8_t> file(118, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  Put(file, 10, 118, 4);
-  Put(file, 14, 40, 4);
-  Put(file, 18, static_cast<uint32_t>(width), 4);
-  Put(file, 22, static_cast<uint32_t>(height), 4);
-  Put(file, 26, 1, 2);
-  Put(file, 28, bits, 2);
-  for (size_t i = 0; i < row_bytes * static_cast<size_t>(height); ++i) {
-    file.push_back(static_cast<uint8_t>(seed + i * 37));
-  }
-  Put(file, 2, static_cast<uint32_t>(file.size()), 4);
-  return file;
-}
-
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && ok;
+  std::vector<uint8_t> data(picture_file::RowBytes(width, bits) * static_cast<size_t>(height));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(seed + i * 37);
+  return picture_file::File({width, height, bits}, data);
 }
 
 }  // namespace
@@ -55,7 +33,7 @@ int main(int argc, char** argv) {
   uint8_t pattern = 0x12;
   for (const Seed& s : seeds) {
     const std::string path = std::string(argv[1]) + "/" + s.name;
-    if (!Write(path, Picture(s.width, s.height, s.bits, pattern))) {
+    if (!picture_file::Write(path, Picture(s.width, s.height, s.bits, pattern))) {
       std::perror(path.c_str());
       return 1;
     }

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
   }
+  if (options->show_version) {
+    std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
   try {
     const replay::Result result = replay::Run(*options);
     std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);

@@ -1,3 +1,4 @@
+// The replay runner: its arguments, the run on the headless host and the files it writes.
 #include "replay.h"
 
 #include <png.h>
@@ -15,6 +16,7 @@
 #include "platform/run.h"
 #include "platform/screen.h"
 #include "platform/vga_palette.h"
+#include "shell/art_folder.h"
 #include "shell/program.h"
 
 namespace replay {
@@ -30,15 +32,29 @@ static bool ParseSeed(const std::string& text, uint32_t& seed) {
   return true;
 }
 
+// The game's own pictures: the build's for the runner built there, else the
+// installed ones beside it or at its prefix.
+static std::string DefaultArtFolder() {
+  for (const std::string& folder : art_folder::OwnArtFolders(MINEFIELD_REPLAY_BINARY_DIR, MINEFIELD_DEFAULT_ART_DIR,
+                                                             MINEFIELD_RELATIVE_ART_DIR, MINEFIELD_INSTALLED_ART_DIR)) {
+    if (std::filesystem::is_directory(folder)) return folder;
+  }
+  return MINEFIELD_DEFAULT_ART_DIR;
+}
+
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  options.art_dir = MINEFIELD_DEFAULT_ART_DIR;
+  options.art_dir = DefaultArtFolder();
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
     if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
+    }
+    if (name == "--version" && !value) {
+      options.show_version = true;
+      return options;
     }
     if (name == "--no-graphics") {
       if (value) {

@@ -20,6 +20,8 @@ struct Options {
   std::string frames_dir;
   std::string console_txt;
   std::string report_txt;
+  // --version: print the version and run nothing.
+  bool show_version = false;
   // Not from the command line: called each time the program starts to wait
   // for a key with graphics open, for checks made from outside (the soak).
   std::function<void()> on_wait;

@@ -1,3 +1,4 @@
+// Damaging copies of the game's pictures in every way a player's folder might be.
 #include "damaged_art.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <vector>
+
+#include "picture_file.h"
 
 namespace soak {
 
@@ -28,40 +31,14 @@ Bytes ReadAll(const fs::path& path) {
 }
 
 void WriteAll(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!picture_file::Write(path, bytes)) throw std::runtime_error("cannot write " + path.string());
 }
 
-void Put16(Bytes& file, size_t at, uint32_t value) {
-  file[at] = static_cast<uint8_t>(value);
-  file[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(Bytes& file, size_t at, uint32_t value) {
-  Put16(file, at, value & 0xFFFFU);
-  Put16(file, at + 2, value >> 16);
-}
-
-// The first 118 bytes of a 4-bit picture file as the loader reads them;
-// the pixel data follow at 118.
-Bytes Header(int32_t width, int32_t height, uint32_t data_offset) {
-  Bytes file(118, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  Put32(file, 10, data_offset);
-  Put32(file, 14, 40);
-  Put32(file, 18, static_cast<uint32_t>(width));
-  Put32(file, 22, static_cast<uint32_t>(height));
-  Put16(file, 26, 1);
-  Put16(file, 28, 4);
-  return file;
-}
-
-void AppendGarbage(Bytes& file, int64_t count, std::mt19937_64& rng) {
-  for (int64_t i = 0; i < count; ++i) file.push_back(static_cast<uint8_t>(Uniform(rng, 0, 255)));
-  Put32(file, 2, static_cast<uint32_t>(file.size()));
+// A 4-bit picture's header with count random bytes behind it.
+Bytes WithGarbage(int32_t width, int32_t height, uint32_t data_offset, int64_t count, std::mt19937_64& rng) {
+  Bytes garbage;
+  for (int64_t i = 0; i < count; ++i) garbage.push_back(static_cast<uint8_t>(Uniform(rng, 0, 255)));
+  return picture_file::File({width, height, 4, data_offset}, garbage);
 }
 
 std::string CaseVariant(std::string name, std::mt19937_64& rng) {
@@ -97,7 +74,7 @@ std::string Damage(const fs::path& folder, const std::string& name, const std::v
       if (file.size() < 30) return name + " left as it is";  // cut inside its header already
       static const uint16_t kBits[] = {8, 8, 8, 1, 24, 0, 0xFFFF};
       const uint16_t bits = kBits[Uniform(rng, 0, static_cast<int64_t>(std::size(kBits)) - 1)];
-      Put16(file, 28, bits);
+      picture_file::Put16(file, 28, bits);
       WriteAll(path, file);
       return name + " with " + std::to_string(bits) + " bits a pixel";
     }
@@ -120,10 +97,10 @@ std::string Damage(const fs::path& folder, const std::string& name, const std::v
       const auto offset = static_cast<uint32_t>(pick == 0   ? Uniform(rng, 0, 200)
                                                 : pick == 1 ? Uniform(rng, 0x80000000LL, 0xFFFFFFFFLL)
                                                             : 118);
-      Bytes garbage = Header(width, height, offset);
+      // The loader's row length: widths -1..-7 still read 4 bytes a row.
       const int64_t row_bytes = std::max<int64_t>((width / 8) * 4 + (width % 8 != 0 ? 4 : 0), 0);
       const int64_t wanted = row_bytes * std::max<int32_t>(height, 0);
-      AppendGarbage(garbage, Uniform(rng, 0, wanted + wanted / 4 + 16), rng);
+      const Bytes garbage = WithGarbage(width, height, offset, Uniform(rng, 0, wanted + wanted / 4 + 16), rng);
       WriteAll(path, garbage);
       return name + " garbage " + std::to_string(width) + "x" + std::to_string(height) + " at " +
              std::to_string(offset) + ", " + std::to_string(garbage.size()) + " bytes";
@@ -135,8 +112,7 @@ std::string Damage(const fs::path& folder, const std::string& name, const std::v
       const int32_t height = Uniform(rng, 0, 1) == 0
                                  ? kHuge[Uniform(rng, 0, static_cast<int64_t>(std::size(kHuge)) - 1)]
                                  : static_cast<int32_t>(Uniform(rng, 0, INT32_MAX));
-      Bytes huge = Header(width, height, 118);
-      AppendGarbage(huge, Uniform(rng, 0, 4096), rng);
+      const Bytes huge = WithGarbage(width, height, picture_file::kDataOffset, Uniform(rng, 0, 4096), rng);
       WriteAll(path, huge);
       return name + " huge " + std::to_string(width) + "x" + std::to_string(height) + ", " +
              std::to_string(huge.size()) + " bytes";

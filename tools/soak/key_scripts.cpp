@@ -1,3 +1,4 @@
+// Random key scripts: menu keys to start a game, then bursts of game keys.
 #include "key_scripts.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ int Uniform(std::mt19937_64& rng, int low, int high) { return std::uniform_int_d
 std::string RandomWord(std::discrete_distribution<size_t>& pick, std::mt19937_64& rng) {
   const WeightedKey& key = kGameKeys[pick(rng)];
   if (key.word != nullptr) return key.word;
-  return "#" + std::to_string(Uniform(rng, 0, 255));
+  return std::string("#").append(std::to_string(Uniform(rng, 0, 255)));
 }
 
 // The way into a game from wherever the program is: Esc leaves a game (or

@@ -24,10 +24,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "board_watch.h"
 #include "damaged_art.h"
 #include "key_scripts.h"
 #include "minefield/board.h"
-#include "minefield/game.h"
 #include "platform/headless_host.h"
 #include "platform/screen.h"
 #include "replay.h"
@@ -74,9 +74,15 @@ int64_t ended_with[256] = {};
 int64_t games_played = 0;
 int64_t games_won = 0;
 
-// The reproduction of the program under way, for a crash or a hang.
+// The reproduction of the program under way, for a hang.
 std::mutex current_mutex;
 std::string current_repro;
+// The same as the whole line a crash prints, made before the program runs:
+// the signal handler may only write bytes that are there already. Null
+// between programs.
+std::string crash_line_text;
+std::atomic<const char*> crash_line{nullptr};
+std::atomic<size_t> crash_line_size{0};
 std::atomic<int64_t> run_started_ms{0};  // 0 between runs
 
 int64_t NowMs() {
@@ -102,9 +108,8 @@ std::string SummaryLine() {
          std::to_string(failures.load()) + " failures\n";
 }
 
-void WriteRaw(const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
+// Only write(2): safe in a signal handler.
+void WriteRaw(const char* p, size_t left) {
   while (left > 0) {
     const ssize_t n = write(STDOUT_FILENO, p, left);
     if (n <= 0) return;
@@ -113,8 +118,17 @@ void WriteRaw(const std::string& text) {
   }
 }
 
-// A crash ends the soak; the line says which program did it.
-void OnDeath() { WriteRaw("soak: FAIL crashed" + current_repro + "\n"); }
+// A crash ends the soak; the line says which program did it. Nothing here
+// allocates, locks or formats.
+void OnDeath() {
+  const char* line = crash_line.load();
+  if (line != nullptr) {
+    WriteRaw(line, crash_line_size.load());
+  } else {
+    static const char kBetween[] = "soak: FAIL crashed between programs\n";
+    WriteRaw(kBetween, sizeof kBetween - 1);
+  }
+}
 
 void OnSignal(int signal_number) {
   OnDeath();
@@ -142,7 +156,7 @@ struct WaitCheck {
 
   void operator()() {
     ++outcome.waits;
-    const Board* board = BoardInPlay;
+    const Board* board = soak::BoardInPlay();
     if (board == nullptr) {
       in_game = false;
       return;
@@ -284,6 +298,10 @@ void RunProgramTwice(const Program& program, const Settings& settings) {
     const std::lock_guard lock(current_mutex);
     current_repro = (program.damage.empty() ? "" : " (art: " + program.damage + ")") + std::string(": ") +
                     Repro(program, program.options.art_dir);
+    crash_line = nullptr;
+    crash_line_text = "soak: FAIL crashed" + current_repro + "\n";
+    crash_line_size = crash_line_text.size();
+    crash_line = crash_line_text.c_str();
   }
   run_started_ms = NowMs();
   std::vector<std::string> problems;
@@ -304,6 +322,7 @@ void RunProgramTwice(const Program& program, const Settings& settings) {
     problems.push_back(std::string("threw: ") + e.what());
   }
   run_started_ms = 0;
+  crash_line = nullptr;
   ++programs_run;
   keys_run += keys_typed;
   if (!problems.empty()) ReportFailure(program, problems, settings);
@@ -411,6 +430,13 @@ int main(int argc, char** argv) {
   }
   std::printf("%s; %lld games, %lld won\n", endings.c_str(), static_cast<long long>(games_played),
               static_cast<long long>(games_won));
+  // Most programs reach a game: none in many means the board watch sees
+  // nothing, and the pending check with it.
+  if (programs_run >= 50 && games_played == 0) {
+    std::printf("soak: FAIL no game seen in %lld programs: the board watch is blind\n",
+                static_cast<long long>(programs_run.load()));
+    ++failures;
+  }
   std::printf("%s", SummaryLine().c_str());
   return failures == 0 ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #pragma once
+// The window's display connection, for waiting on it with poll.
 #include <SDL.h>
 
 namespace platform::sdl {

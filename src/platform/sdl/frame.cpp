@@ -91,15 +91,19 @@ void PaintWholeFrame(SDL_Surface* surface, const ScreenPixels& pixels) {
   PaintFramePart(surface, pixels, {0, 0, kScreenWidth, kScreenHeight});
 }
 
-ScreenRect ChangedPart(const ScreenPixels& before, const ScreenPixels& now) {
+ScreenRect ChangedPart(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows) {
+  auto differs = [&](int y) {
+    return (rows == nullptr || rows[y] != 0) && std::memcmp(before[y], now[y], kScreenWidth) != 0;
+  };
   int top = 0;
-  while (top < kScreenHeight && std::memcmp(before[top], now[top], kScreenWidth) == 0) ++top;
+  while (top < kScreenHeight && !differs(top)) ++top;
   if (top == kScreenHeight) return {0, 0, 0, 0};
   int bottom = kScreenHeight - 1;
-  while (std::memcmp(before[bottom], now[bottom], kScreenWidth) == 0) --bottom;
+  while (!differs(bottom)) --bottom;
   int left = kScreenWidth;
   int right = -1;
   for (int y = top; y <= bottom; ++y) {
+    if (rows != nullptr && rows[y] == 0) continue;
     for (int x = 0; x < left; ++x) {
       if (before[y][x] != now[y][x]) {
         left = x;

@@ -36,6 +36,7 @@ void PaintWholeFrame(SDL_Surface* surface, const ScreenPixels& pixels);
 SDL_Rect PaintFramePart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part);
 
 // The smallest rectangle holding every pixel that differs; w is 0 when none.
-ScreenRect ChangedPart(const ScreenPixels& before, const ScreenPixels& now);
+// Only the rows marked in rows are looked at (every row when null).
+ScreenRect ChangedPart(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows = nullptr);
 
 }  // namespace platform::sdl

@@ -1,16 +1,12 @@
 #pragma once
-// The window's icon, made from the game's artwork.
+// The window's icon: the desktop's icon, compiled in from the art's source.
 #include <SDL.h>
-
-#include <string>
-#include <string_view>
 
 namespace platform::sdl {
 
-// The backdrop tile as a surface (the file's own colours), or null when
-// the file is missing or isn't a 4-bit picture.
-SDL_Surface* LoadPictureIcon(std::string_view name);
-// The game's drawn icon, for when no picture can be had.
-SDL_Surface* BuiltInIcon();
+// The icon as a surface, its pixels scaled up by a whole multiple (so a
+// window manager that shrinks it still has detail to work with); null when
+// SDL can't make the surface.
+SDL_Surface* GameIcon();
 
 }  // namespace platform::sdl

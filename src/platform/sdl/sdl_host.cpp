@@ -69,7 +69,7 @@ void SdlHost::CloseWindow() {
 
 void SdlHost::ShowFrame(const Frame& frame) {
   if (window_.is_open()) {
-    if (frame.pixels != nullptr) window_.Show(*frame.pixels);
+    if (frame.pixels != nullptr) window_.Show(*frame.pixels, frame.drawn_rows);
   } else if (frame.pixels == nullptr) {
     terminal_.Show(*frame.text);
   }

@@ -31,7 +31,13 @@ void AppendColours(std::string& out, uint8_t attr) {
   const int bg = (attr >> 4) & 0x07;
   out += "\x1b[";
   out += fg == 7 ? "39" : std::to_string((fg < 8 ? 30 : 90) + kAnsiOrder[fg & 7]);
-  out += bg == 0 ? ";49m" : ";" + std::to_string(40 + kAnsiOrder[bg]) + "m";
+  if (bg == 0) {
+    out += ";49m";
+  } else {
+    out += ';';
+    out += std::to_string(40 + kAnsiOrder[bg]);
+    out += 'm';
+  }
 }
 
 bool SameScreen(const TextScreen& a, const TextScreen& b) {

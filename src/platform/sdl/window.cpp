@@ -41,9 +41,7 @@ SDL_Window* CreateGameWindow() {
   }
   // Smaller, whole-number scaling would crop the picture.
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-  SDL_Surface* icon = LoadPictureIcon("bomb.vlk");
-  if (icon == nullptr) icon = BuiltInIcon();
-  if (icon != nullptr) {
+  if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
   }
@@ -108,7 +106,7 @@ void GameWindow::Repaint() {
   touched_display = true;
 }
 
-void GameWindow::Show(const ScreenPixels& pixels) {
+void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
   if (!shown_once_) {
     // The window appears with its first whole frame.
     std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
@@ -117,7 +115,7 @@ void GameWindow::Show(const ScreenPixels& pixels) {
     Repaint();
     return;
   }
-  const ScreenRect part = ChangedPart(shown_->pixels, pixels);
+  const ScreenRect part = ChangedPart(shown_->pixels, pixels, drawn_rows);
   if (part.w == 0) return;
   std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);

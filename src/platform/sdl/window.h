@@ -26,8 +26,9 @@ class GameWindow {
   bool is_open() const { return window_ != nullptr; }
 
   // Shows the screen: the first frame whole (the window appears with it),
-  // later ones by the part that changed.
-  void Show(const ScreenPixels& pixels);
+  // later ones by the part that changed, looking only at the rows marked
+  // in drawn_rows (every row when null).
+  void Show(const ScreenPixels& pixels, const uint8_t* drawn_rows);
   void ToggleFullscreen();
   // A window event: repaints when the desktop exposed or resized it.
   void HandleWindowEvent(const SDL_WindowEvent& event);

@@ -1,3 +1,4 @@
+// The screen scaled into window surfaces: whole scales, centring, cropping, the changed part.
 #include "platform/sdl/frame.h"
 
 #include <gtest/gtest.h>

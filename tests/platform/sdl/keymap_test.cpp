@@ -1,3 +1,4 @@
+// SDL's key events to the PC's key bytes, the window's own keys and Ctrl+Pause, and the key buffer.
 #include "platform/sdl/keymap.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The closing screen as the terminal shows it: below what the terminal held, the cursor, drawn again.
 #include "platform/sdl/terminal.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+#pragma once
+// A fixture of scripts/include-graph.

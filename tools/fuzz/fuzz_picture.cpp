@@ -2,7 +2,7 @@
 // file, through the same record-file code as a file on disk, and drawn at a
 // few places, with and without transparency. The services are set up once
 // for the whole process; between places only the screen rows a draw
-// changed are set back. A draw that ends with a run-time error (a read past
+// marked as drawn are compared and set back. A draw that ends with a run-time error (a read past
 // the end is error 100) is a normal outcome; a crash, a sanitizer report, a
 // file left open, a result the loader cannot give, or any pixel, result or
 // error line other than the plain loop's (reference_picture) is a fault.
@@ -70,6 +70,7 @@ FuzzHost& SetUp() {
     InitGraph(driver, mode, "");
   });
   std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+  std::memset(platform::Screen.drawn_rows, 0, sizeof platform::Screen.drawn_rows);
   std::memset(expected, kUntouched, sizeof expected);
   return host;
 }
@@ -121,14 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (returned != want.returned || (returned && result != want.result) || host.output != line) {
       Fault(place, "not as the plain loop ends", returned, result, status);
     }
-    if (std::memcmp(platform::Screen.pixels, expected, sizeof expected) != 0) {
-      Fault(place, "pixels other than the plain loop's", returned, result, status);
+    // Every pixel drawn marks its row, so the rows the plain loop drew on
+    // are the only ones to compare and to set back.
+    for (int row = 0; row < reference::kHeight; ++row) {
+      if (platform::Screen.drawn_rows[row] != 0 && (row < want.first_row || row >= want.end_row)) {
+        Fault(place, "a row drawn that the plain loop leaves alone", returned, result, status);
+      }
     }
-    // Only the rows drawn need setting back.
     const size_t at = static_cast<size_t>(want.first_row) * reference::kWidth;
     const size_t length = static_cast<size_t>(want.end_row - want.first_row) * reference::kWidth;
+    if (std::memcmp(&platform::Screen.pixels[0][0] + at, &expected[0][0] + at, length) != 0) {
+      Fault(place, "pixels other than the plain loop's", returned, result, status);
+    }
     std::memset(&platform::Screen.pixels[0][0] + at, kUntouched, length);
     std::memset(&expected[0][0] + at, kUntouched, length);
+    std::memset(platform::Screen.drawn_rows, 0, sizeof platform::Screen.drawn_rows);
   }
   platform::StopServingFromMemory();
   return 0;

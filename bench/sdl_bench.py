@@ -15,8 +15,9 @@ tmux.
 
 To add a figure: describe it once in FIGURES (its unit and goal), measure
 it in a round (game_round, bare_round, or a step of your own called there)
-and record(name, 'game' or 'bare', value). Every figure recorded is printed
-with its median over the rounds.
+and record(desktop.size, name, 'game' or 'bare', value). Every figure
+recorded is printed with its median over the rounds; a desktop is one more
+size in BENCH_DESKTOPS.
 """
 import json
 import os

@@ -10,8 +10,10 @@ PLAY_BUILD ?= build-release
 # Warnings are errors under CI.
 WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 60
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 
-.PHONY: all deps configure build test play play-build install uninstall deb bench fuzz soak screenshots clean
+.PHONY: all deps configure build test play play-build install uninstall deb bench fuzz soak screenshots clean web serve test-web bench-web
 
 all: build
 
@@ -27,8 +29,9 @@ build: configure
 # Every test on the normal build, with the static checks; then the whole
 # suite again with AddressSanitizer and UndefinedBehaviorSanitizer, where the
 # short soak runs; then 30 seconds of the picture loader's fuzzer.
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
+	@$(MAKE) --no-print-directory test-web
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DMINEFIELD_SANITIZE=ON -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|packaging'
@@ -79,5 +82,22 @@ soak: build
 screenshots: build
 	@scripts/screenshots $(BUILD)
 
+# The game in a web page: the host tools' outputs from the normal build,
+# then the page with emscripten in its own build folder.
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target artgen platform
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(BUILD) $(WEB_BUILD)
+
+serve: web
+	@echo "Minefield in a browser: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# The page in headless Chromium, against minefield-replay.
+test-web: build web
+	node tests/web/browser_test.js --site $(WEB_BUILD)/site --replay $(BUILD)/tools/replay/minefield-replay --art $(BUILD)/art
+
+bench-web: web
+	@node bench/web_bench.js --site $(WEB_BUILD)/site
+
 clean:
-	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(PLAY_BUILD) build-deb
+	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(PLAY_BUILD) build-deb $(WEB_BUILD)

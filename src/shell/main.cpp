@@ -1,5 +1,6 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ int main(int argc, char** argv) {
     folders.push_back(std::move(folder));
   }
   platform::SetFileFolders(std::move(folders));
-  platform::sdl::SdlHost host;
-  return platform::RunProgram(host, MinefieldProgram).status;
+  // A failure outside the program's own steps (no memory, no thread) ends
+  // it with one line and status 1, never an abort.
+  try {
+    platform::sdl::SdlHost host;
+    host.set_whole_pixels(choices->whole_pixels);
+    return platform::RunProgram(host, MinefieldProgram).status;
+  } catch (const std::exception& failure) {
+    platform::sdl::ReportError(failure.what());
+  } catch (...) {
+    platform::sdl::ReportError("an unknown failure");
+  }
+  return 1;
 }

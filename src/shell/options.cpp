@@ -9,6 +9,8 @@ const Option kOptions[] = {
     {"--help", "", "show this help and exit", [](Choices& c, std::string_view, std::string&) { return c.help = true; }},
     {"--version", "", "show the version and exit",
      [](Choices& c, std::string_view, std::string&) { return c.version = true; }},
+    {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
+     [](Choices& c, std::string_view, std::string&) { return c.whole_pixels = true; }},
 };
 
 const Option* Find(std::string_view name) {

@@ -13,6 +13,7 @@ namespace game_options {
 struct Choices {
   bool help = false;
   bool version = false;
+  bool whole_pixels = false;  // the picture only at whole multiples
 };
 
 struct Option {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "platform/font.h"
 #include "platform/record_file.h"
 #include "support/test_support.h"
 
@@ -224,6 +225,46 @@ int RunArtgen(const test_support::TempDir& dir, const std::string& source) {
   const std::string command = std::string(ARTGEN_PATH) + " '" + dir.path().string() + "' '" +
                               (dir.path() / "t.art").string() + "' 2>'" + (dir.path() / "err").string() + "'";
   return std::system(command.c_str());
+}
+
+// The help page read back from the screen, glyph by glyph of the game's
+// font, where texts start on a column that is a multiple of 8: each line of
+// text, unreadable cells as '?'.
+std::string ReadHelpPage() {
+  std::string page;
+  DrawFromArt([] { DrawPicture(0, 100, "help.vlk", 0); });
+  for (int y = 101; y + 8 <= kScreenHeight; ++y) {
+    std::string line;
+    bool any = false;
+    for (int x = 0; x + 8 <= kScreenWidth; x += 8) {
+      uint8_t rows[8];
+      for (int r = 0; r < 8; ++r) {
+        rows[r] = 0;
+        for (int c = 0; c < 8; ++c) {
+          if (Pixel(x + c, y + r) != 1) rows[r] = static_cast<uint8_t>(rows[r] | (0x80 >> c));  // not the blue ground
+        }
+      }
+      char ch = '?';
+      for (int code = 0; code < 95; ++code) {
+        if (std::memcmp(kFont8x8[code], rows, 8) == 0) ch = static_cast<char>(32 + code);
+      }
+      any = any || (ch != '?' && ch != ' ');
+      line += ch;
+    }
+    if (any) page += line + "\n";
+  }
+  return page;
+}
+
+// What a player needs beyond the game's own keys: the window's keys, how to
+// quit, the way back after a game, Esc in the main menu.
+TEST(HelpPage, TellsTheWindowsKeysAndHowToQuit) {
+  const std::string page = ReadHelpPage();
+  for (const char* words :
+       {"F11, Alt+Enter", "full screen", "QUIT", "ends the game", "Ctrl+Pause", "at any time", "close button",
+        "any key returns to the main menu", "in the main menu Esc", "chooses too", "move the cursor", "plant a flag"}) {
+    EXPECT_NE(page.find(words), std::string::npos) << "\"" << words << "\" is not on the page:\n" << page;
+  }
 }
 
 TEST(Artgen, ColourNamesShowAsTheGamesColours) {

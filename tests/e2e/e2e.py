@@ -8,7 +8,10 @@ with their exit statuses; in tmux, the closing screen in the terminal.
 
 Exits 77 (skipped) only when there is no Xvfb to run."""
 import argparse
+import math
 import os
+import random
+import resource
 import shutil
 import signal
 import subprocess
@@ -47,12 +50,12 @@ class XServer:
 
 
 class Game:
-    def __init__(self, args, xserver, stdin=subprocess.DEVNULL):
+    def __init__(self, args, xserver, stdin=subprocess.DEVNULL, options=()):
         self.args = args
         self.env = dict(os.environ, DISPLAY=xserver.display)
         self.env.pop('WAYLAND_DISPLAY', None)
         self.env.pop('SDL_VIDEODRIVER', None)
-        self.process = subprocess.Popen([args.game], cwd=args.art, env=self.env, stdin=stdin,
+        self.process = subprocess.Popen([args.game, *options], cwd=args.art, env=self.env, stdin=stdin,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         found = self.tool('find', 'Minefield', '10')
         self.window = found.strip()
@@ -124,6 +127,42 @@ def differences(shot, expected):
     return wrong
 
 
+def smooth_differences(shot, expected, samples=3000):
+    """Sampled pixels that stray from the replay's screen scaled sharp
+    bilinearly into the window's largest 4:3 area, centred: up by the
+    smallest whole multiple that reaches its size, then bilinearly down."""
+    width, height, rows = shot
+    _, _, want = expected
+    h = min(height, width * 3 // 4)
+    w = (h * 4 + 1) // 3
+    k = max(-(-w // 640), -(-h // 480))
+    left, top = (width - w) // 2, (height - h) // 2
+
+    def texel(tx, ty):
+        tx = min(max(tx, 0), 640 * k - 1)
+        ty = min(max(ty, 0), 480 * k - 1)
+        return want[ty // k][tx // k]
+
+    rng = random.Random(1)
+    wrong = 0
+    for _ in range(samples):
+        ox, oy = rng.randrange(w), rng.randrange(h)
+        u = (ox + 0.5) * 640 * k / w - 0.5
+        v = (oy + 0.5) * 480 * k / h - 0.5
+        tx, ty = math.floor(u), math.floor(v)
+        fx, fy = u - tx, v - ty
+        corners = (texel(tx, ty), texel(tx + 1, ty), texel(tx, ty + 1), texel(tx + 1, ty + 1))
+        for c in range(3):
+            upper = corners[0][c] * (1 - fx) + corners[1][c] * fx
+            lower = corners[2][c] * (1 - fx) + corners[3][c] * fx
+            if abs(rows[top + oy][left + ox][c] - (upper * (1 - fy) + lower * fy)) > 2:
+                wrong += 1
+                break
+    if left > 0 and any(rows[y][left - 1] != (0, 0, 0) for y in range(height)):
+        wrong += 1
+    return wrong
+
+
 def wait_for_screen(args, env, window, script, name, work):
     """Waits until the window shows what the replay shows for the script:
     keys typed too early would be eaten by the splash's drain."""
@@ -174,6 +213,49 @@ def test_screens(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def test_scaling(args):
+    """A window made larger than a whole multiple: filled by sharp bilinear
+    scaling, or at the whole multiple with --whole-pixels."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    game = None
+    try:
+        for options in ((), ('--whole-pixels',)):
+            game = Game(args, xserver, options=options)
+            game.keys('Return')
+            wait_for_screen(args, game.env, game.window, 'Enter', 'main menu', work)
+            expected = replay_screen(args, 'Enter', os.path.join(work, 'expected.png'))
+            subprocess.run(['xdotool', 'windowmove', game.window, '0', '0', 'windowsize', game.window, '1000', '750'],
+                           env=game.env, check=True)
+            deadline = time.monotonic() + 20
+            while True:
+                shot = game.screenshot(os.path.join(work, 'shot.ppm'))
+                if shot[:2] == (1000, 750):
+                    if options:
+                        wrong = differences(shot, expected)
+                    else:
+                        # Not the picture at 1x, and the smooth scale everywhere sampled.
+                        wrong = smooth_differences(shot, expected) + (differences(shot, expected) == 0)
+                    if wrong == 0:
+                        break
+                if time.monotonic() > deadline:
+                    saved = os.path.join(args.out, 'e2e-scaling%s.png' % ''.join(options))
+                    pictures.write_png_rgb(saved, *shot)
+                    raise Failure('a 1000x750 window %s: not the picture expected (window saved as %s)' %
+                                  (' '.join(options) or 'smooth', saved))
+                time.sleep(0.05)
+            print('ok: a 1000x750 window shows the picture %s' %
+                  ('at 1x, centred' if options else 'filling it, sharp bilinear'))
+            game.process.terminate()
+            game.end()
+            game = None
+    finally:
+        if game is not None:
+            game.kill()
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def test_quit(args, how, expected_status):
     xserver = XServer()
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
@@ -204,10 +286,13 @@ def test_quit(args, how, expected_status):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def test_closing_screen(args, by_break):
+def test_closing_screen(args, ending):
     """In tmux: the closing screen in the terminal, as the replay's text
     screen has it, and the key that ends it read by the shell afterwards;
-    or Ctrl+C there, which is Ctrl-Break, and the terminal as it was."""
+    or Ctrl+C there, which is Ctrl-Break; or a signal that ends the game by
+    itself; after each the terminal as it was. With the game's output to a
+    file, the closing screen waits on the terminal unseen, and a Ctrl+C
+    there leaves "^C" in the file."""
     xserver = XServer()
     socket = 'minefield-e2e-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
@@ -219,8 +304,14 @@ def test_closing_screen(args, by_break):
             # The shell outlives a Ctrl+C that the game takes as Ctrl-Break.
             f.write("trap ':' INT\n")
             f.write('cd "%s" || exit 1\n' % args.art)
-            f.write('DISPLAY=%s "%s" 2>/dev/null\n' % (xserver.display, args.game))
+            pid_file = os.path.join(work, 'pid')
+            out_file = os.path.join(work, 'out')
+            f.write('DISPLAY=%s sh -c \'echo $$ >"%s"; exec "$0"\' "%s" 2>/dev/null%s\n' %
+                    (xserver.display, pid_file, args.game, ' >"%s"' % out_file if ending == 'break-to-file' else ''))
             f.write('echo "status=$?"\n')
+            # Line editing and echo, as a shell that doesn't set them again
+            # sees them.
+            f.write("echo \"stty: $(stty -a | tr ' ;' '\\n\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' ')\"\n")
             f.write('IFS= read -r typed\n')
             f.write('echo "shell got [$typed]"\n')
             f.write('sleep 60\n')
@@ -248,6 +339,23 @@ def test_closing_screen(args, by_break):
         wait_for_screen(args, env, window, 'Enter', 'main menu', work)
         subprocess.run(['xdotool', 'key', 'Down', 'Down', 'Return'], env=env, check=True)
 
+        if ending == 'break-to-file':
+            # The window goes at the closing screen.
+            deadline = time.monotonic() + 20
+            while subprocess.run(['xdotool', 'search', '--name', '^Minefield$'], env=env,
+                                 stdout=subprocess.DEVNULL).returncode == 0:
+                if time.monotonic() > deadline:
+                    raise Failure('the window stayed after QUIT')
+                time.sleep(0.05)
+            subprocess.run(tmux + ['send-keys', 'C-c'], check=True)
+            wait_for('status=255', 'the game ending with status 255')
+            with open(out_file, 'rb') as f:
+                out = f.read()
+            if out != b'^C\n':
+                raise Failure('the game\'s output file holds %r, not the "^C" line' % out)
+            print('ok: Ctrl+C at the closing screen leaves "^C" in the output file, nothing more')
+            wait_for('stty: icanon echo', 'line editing and echo after the game')
+            return
         console = os.path.join(work, 'console.txt')
         subprocess.run([args.replay, '--art', args.art, '--keys', 'Enter | Down Down Enter |', '--console', console],
                        check=True)
@@ -275,12 +383,17 @@ def test_closing_screen(args, by_break):
             raise Failure('the closing screen is not yellow:\n' + pane(colours=True))
         print('ok: the closing screen shows in the terminal as the text screen has it')
 
-        if not by_break:
+        if ending == 'key':
             subprocess.run(tmux + ['send-keys', 'z'], check=True)
             wait_for('status=0', 'the game ending with status 0')
             subprocess.run(tmux + ['send-keys', 'Enter'], check=True)
             wait_for('shell got [z]', 'the key that ended the closing screen, read by the shell')
             print('ok: the key that ended the closing screen reached the shell')
+        elif ending == 'signal':
+            with open(pid_file) as f:
+                os.kill(int(f.read()), signal.SIGUSR1)
+            wait_for('status=%d' % (128 + signal.SIGUSR1), 'the game ending by SIGUSR1')
+            print('ok: SIGUSR1 at the closing screen ends the game by the signal')
         else:
             subprocess.run(tmux + ['send-keys', 'C-c'], check=True)
             wait_for('status=255', 'the game ending with status 255')
@@ -292,10 +405,210 @@ def test_closing_screen(args, by_break):
             if 'abc' not in [line.strip() for line in pane().split('\n')]:
                 raise Failure('the terminal no longer echoes:\n' + pane())
             print('ok: Ctrl+C at the closing screen ends with ^C and leaves the terminal as it was')
+        wait_for('stty: ', 'the terminal\'s settings after the game')
+        if 'stty: icanon echo' not in pane():
+            raise Failure('the terminal was left unbuffered or silent:\n' + pane())
+        print('ok: the terminal has line editing and echo again')
     finally:
         if shell_pid is not None:
             kill_children(shell_pid)
         subprocess.run(tmux + ['kill-server'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def damaged_art(args, work, change):
+    """A copy of the art folder with change(folder) applied to it."""
+    folder = os.path.join(work, 'art')
+    shutil.copytree(args.art, folder)
+    change(folder)
+    return folder
+
+
+def cut_backdrop(folder):
+    """bomb.vlk ends inside its pixels: run-time error 100 at the splash."""
+    path = os.path.join(folder, 'bomb.vlk')
+    with open(path, 'rb') as f:
+        data = f.read()
+    with open(path, 'wb') as f:
+        f.write(data[:len(data) // 2])
+
+
+def splash_pictures_as_directories(folder):
+    for name in ('bomb.vlk', 'kelvarn.vlk'):
+        os.remove(os.path.join(folder, name))
+        os.mkdir(os.path.join(folder, name))
+
+
+def splash_pictures_8_bit(folder):
+    """The bits-a-pixel field says 8: the loader draws nothing of them."""
+    for name in ('bomb.vlk', 'kelvarn.vlk'):
+        path = os.path.join(folder, name)
+        with open(path, 'r+b') as f:
+            f.seek(28)
+            f.write(bytes([8, 0]))
+
+
+def run_alone(args, art, display=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE, limits=None, seconds=10,
+              runtime_dir=None):
+    """The game with no keys at all: standard input /dev/null, on display
+    or with no display. Returns (status, output, error output)."""
+    env = dict(os.environ)
+    for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
+        env.pop(name, None)
+    if display is not None:
+        env['DISPLAY'] = display
+    if runtime_dir is not None:
+        env['XDG_RUNTIME_DIR'] = runtime_dir
+
+    def limit():
+        for what, value in limits or []:
+            resource.setrlimit(what, (value, value))
+
+    try:
+        done = subprocess.run([args.game], cwd=art, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+                              stderr=stderr, preexec_fn=limit, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise Failure('the game did not end within %d seconds' % seconds)
+    return done.returncode, done.stdout or b'', (done.stderr or b'').decode(errors='replace')
+
+
+def sanitized(args):
+    """Whether the game is the sanitizer build."""
+    with open(args.game, 'rb') as f:
+        return b'__asan_init' in f.read()
+
+
+def test_unanswerable_key(args):
+    """No display and no terminal, and nothing drawn before the splash's
+    wait: its drain's ReadKey can never be answered, and the game ends."""
+    cases = [
+        ('the splash pictures are directories', splash_pictures_as_directories, None),
+        ('the splash pictures have 8 bits a pixel', splash_pictures_8_bit, None),
+        ('five file descriptors', lambda folder: None, [(resource.RLIMIT_NOFILE, 5)]),
+    ]
+    for name, change, limits in cases:
+        if limits and sanitized(args):
+            # Its checks need descriptors of their own.
+            print('skipped on the sanitizer build: %s' % name)
+            continue
+        work = tempfile.mkdtemp(prefix='minefield-e2e-')
+        try:
+            art = damaged_art(args, work, change)
+            status, out, err = run_alone(args, art, limits=limits)
+            lines = err.strip().split('\n')
+            if status != 1 or 'key' not in lines[-1] or not lines[-1].startswith('minefield: '):
+                raise Failure('%s: status %d, standard error %r' % (name, status, err))
+            if out:
+                raise Failure('%s: standard output got %r' % (name, out))
+            print('ok: %s: status 1 and "%s"' % (name, lines[-1]))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def test_closed_output(args):
+    """The error line written to a closed pipe or a full disk: the game ends
+    as it would have with the line read."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    try:
+        art = damaged_art(args, work, cut_backdrop)
+        for name, display, status in [('run-time error', xserver.display, 100), ('no display', None, 1)]:
+            for output in ('a closed pipe', '/dev/full'):
+                if output == '/dev/full':
+                    fd = os.open('/dev/full', os.O_WRONLY)
+                else:
+                    read_end, fd = os.pipe()
+                    os.close(read_end)
+                try:
+                    got, _, err = run_alone(args, art, display, stdout=fd)
+                finally:
+                    os.close(fd)
+                if got != status:
+                    raise Failure('%s, output to %s: status %d, not %d (stderr: %s)' % (name, output, got, status,
+                                                                                     err))
+                print('ok: %s, output to %s: status %d' % (name, output, got))
+        # SDL's reason on an error output that nobody reads; a runtime
+        # folder of its own keeps the display libraries' own lines away.
+        runtime_dir = os.path.join(work, 'runtime')
+        os.mkdir(runtime_dir, 0o700)
+        read_end, fd = os.pipe()
+        os.close(read_end)
+        try:
+            got, _, _ = run_alone(args, art, None, stderr=fd, runtime_dir=runtime_dir)
+        finally:
+            os.close(fd)
+        if got != 1:
+            raise Failure('no display, error output to a closed pipe: status %d, not 1' % got)
+        print('ok: no display, error output to a closed pipe: status 1')
+    finally:
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_no_terminal_output(args):
+    """Standard output a file: the text screen's last words reach it as
+    plain lines, SDL's reason goes to standard error once."""
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    try:
+        path = os.path.join(work, 'out')
+        with open(path, 'wb') as f:
+            status, _, err = run_alone(args, args.art, stdout=f)
+        with open(path, 'rb') as f:
+            out = f.read()
+        if status != 1 or out != b'BGI Error: Graphics not initialized (use InitGraph)\n':
+            raise Failure('no display: status %d, standard output %r' % (status, out))
+        ours = [line for line in err.split('\n') if line.startswith('minefield: ')]
+        if len(ours) != 1:
+            raise Failure('no display: the reason %d times on standard error: %r' % (len(ours), err))
+        print('ok: no display, output to a file: the error line in it, "%s" on standard error' % ours[0])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_low_memory(args):
+    """Address space just short of what the game needs: the screen that
+    can't be had is the no-graphics path, and whatever else fails ends with
+    one line and status 1, never an abort. The backdrop is cut, so a game
+    that has its screen ends at once with run-time error 100."""
+    if sanitized(args):
+        print('the sanitizer build reserves its shadow memory: no address-space limit applies')
+        return SKIP
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    step = 64 * 1024
+    try:
+        art = damaged_art(args, work, cut_backdrop)
+
+        def run(limit):
+            return run_alone(args, art, xserver.display, limits=[(resource.RLIMIT_AS, limit)])
+
+        # The least limit (in steps) at which the game has its screen.
+        low, high = 1, 4096
+        if run(high * step)[0] != 100:
+            raise Failure('the game does not run in %d MB' % (high * step >> 20))
+        while high - low > 1:
+            middle = (low + high) // 2
+            if run(middle * step)[0] == 100:
+                high = middle
+            else:
+                low = middle
+        # Below it, 1.5 MB in steps: SDL's window, the game's own frame. Lower
+        # still the libraries fail on their own (Xlib's exit, the loader).
+        no_screen = 0
+        for limit in range((high - 24) * step, high * step, step):
+            status, out, err = run(limit)
+            ours = [line for line in err.split('\n') if line.startswith('minefield: ')]
+            if status == 1 and len(ours) == 1:
+                no_screen += 1
+            elif status != 100 and not (status in (1, 127) and not ours and ('XIO' in err or 'shared' in err)):
+                raise Failure('%d KB: status %d, standard output %r, standard error %r' % (limit >> 10, status,
+                                                                                       out, err))
+        if no_screen == 0:
+            raise Failure('no limit below %d KB failed to open the screen' % (high * step >> 10))
+        print('ok: from %d KB down, %d limits end with status 1 and one line, the others run' %
+              (high * step >> 10, no_screen))
+    finally:
         xserver.close()
         shutil.rmtree(work, ignore_errors=True)
 
@@ -314,15 +627,23 @@ def main():
         return SKIP
     tests = {
         'screens': lambda: test_screens(args),
+        'scaling': lambda: test_scaling(args),
         'quit-menu': lambda: test_quit(args, 'menu', 0),
         'quit-break': lambda: test_quit(args, 'break', 255),
         'quit-close': lambda: test_quit(args, 'close', 255),
         'quit-sigterm': lambda: test_quit(args, 'sigterm', 255),
-        'closing-screen': lambda: test_closing_screen(args, False),
-        'closing-break': lambda: test_closing_screen(args, True),
+        'closing-screen': lambda: test_closing_screen(args, 'key'),
+        'closing-break': lambda: test_closing_screen(args, 'break'),
+        'closing-signal': lambda: test_closing_screen(args, 'signal'),
+        'closing-break-to-file': lambda: test_closing_screen(args, 'break-to-file'),
+        'unanswerable-key': lambda: test_unanswerable_key(args),
+        'closed-output': lambda: test_closed_output(args),
+        'no-terminal-output': lambda: test_no_terminal_output(args),
+        'low-memory': lambda: test_low_memory(args),
     }
     try:
-        tests[args.test]()
+        if tests[args.test]() == SKIP:
+            return SKIP
     except Failure as failure:
         print('FAILED: %s' % failure)
         return 1

@@ -3,6 +3,7 @@
 // ways the program ends. Every picture is a small solid block of its own
 // colour, so the screen tells which picture shows where.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -247,8 +248,10 @@ TEST_F(Program, DamagedPictureMidGameEndsWithError100) {
 }
 
 // The binary itself: its arguments, the files it writes and its exit status.
-int RunBinary(const std::string& args, std::string* output = nullptr) {
-  const std::string command = std::string(MINEFIELD_REPLAY_BINARY) + " " + args + " 2>&1";
+// redirect applies to the runner's standard output after its standard error
+// has gone to the pipe.
+int RunBinary(const std::string& args, std::string* output = nullptr, const std::string& redirect = "") {
+  const std::string command = std::string(MINEFIELD_REPLAY_BINARY) + " " + args + " 2>&1 " + redirect;
   FILE* pipe = popen(command.c_str(), "r");
   std::string text;
   char buffer[256];
@@ -302,5 +305,62 @@ TEST_F(Program, BinaryRefusesArgumentsItCannotUse) {
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
   }
 }
+
+// Output that can't be had or is lost: the runner says so in one line and
+// exits 2; refused outputs are refused before anything is written.
+struct LostOutputCase {
+  const char* name;
+  const char* outputs;   // with OUT for the test's output folder
+  const char* redirect;  // of standard output
+  int status;
+};
+
+class LostOutput : public Program, public ::testing::WithParamInterface<LostOutputCase> {};
+
+TEST_P(LostOutput, IsToldAndEndsWithStatus2) {
+  // A run-time error gives the program a line of standard output.
+  auto cell = test_support::SolidPicture(20, 20, 7);
+  cell.resize(100);
+  art_.Write("KLETKA.vlk", cell);
+  const auto out = art_.path() / "out";
+  std::filesystem::create_directory(out);
+  std::string outputs = GetParam().outputs;
+  for (size_t at; (at = outputs.find("OUT")) != std::string::npos;) outputs.replace(at, 3, out.string());
+  // A pipe that nobody reads any more, for "BROKEN".
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);
+  std::string redirect = GetParam().redirect;
+  if (redirect == "BROKEN") redirect = ">&" + std::to_string(pipe_ends[1]);
+  std::string said;
+  const int status =
+      RunBinary("--art " + art_.path().string() + " --keys 'x | Enter | Enter' " + outputs, &said, redirect);
+  close(pipe_ends[1]);
+  EXPECT_EQ(status, GetParam().status) << said;
+  if (GetParam().status == 0) {
+    EXPECT_EQ(said, "");
+    return;
+  }
+  EXPECT_EQ(said.rfind("minefield-replay: ", 0), 0U) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  if (std::string(GetParam().redirect).empty()) {
+    EXPECT_TRUE(std::filesystem::is_empty(out)) << "written before the refusal";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, LostOutput,
+    ::testing::Values(LostOutputCase{"ScreenAndConsoleOnOnePath", "--screen OUT/s.out --console OUT/s.out", "", 2},
+                      LostOutputCase{"ConsoleAndReportOnOnePathSpelledTwoWays",
+                                     "--console OUT/r.txt --report OUT/../out/r.txt", "", 2},
+                      LostOutputCase{"ScreenOnTheFramesFolder", "--frames OUT/f --screen OUT/f", "", 2},
+                      LostOutputCase{"ScreenOnAFrame", "--screen OUT/f/0002.png --frames OUT/f", "", 2},
+                      LostOutputCase{"LaterOutputCannotBeWritten",
+                                     "--screen OUT/left.png --console /nonexistent-folder/x", "", 2},
+                      LostOutputCase{"StandardOutputFull", "--report OUT/r.txt", ">/dev/full", 2},
+                      LostOutputCase{"StandardOutputClosed", "--report OUT/r.txt", ">&-", 2},
+                      LostOutputCase{"StandardOutputABrokenPipe", "--report OUT/r.txt", "BROKEN", 2},
+                      LostOutputCase{"AllWritten", "--report OUT/r.txt", ">/dev/null", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,14 @@
 // minefield-replay: runs the whole game on the headless host, for tests, bug
 // reports and screenshots.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "replay.h"
 
 int main(int argc, char** argv) {
+  // A standard output nobody reads is a write that fails, told like any.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   const auto options = replay::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -17,8 +20,11 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   try {
-    const replay::Result result = replay::Run(*options);
-    std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);
+    replay::Result result = replay::Run(*options);
+    const size_t written = std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);
+    if ((written != result.standard_output.size() || std::fflush(stdout) != 0) && result.write_error.empty()) {
+      result.write_error = "cannot write the program's standard output";
+    }
     if (!result.write_error.empty()) {
       std::fprintf(stderr, "minefield-replay: %s\n", result.write_error.c_str());
       return 2;

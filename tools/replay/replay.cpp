@@ -9,8 +9,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/console.h"
-#include "platform/cp866.h"
 #include "platform/headless_host.h"
 #include "platform/record_file.h"
 #include "platform/run.h"
@@ -40,6 +38,23 @@ static std::string DefaultArtFolder() {
     if (std::filesystem::is_directory(folder)) return folder;
   }
   return MINEFIELD_DEFAULT_ART_DIR;
+}
+
+// Where a path leads, however it is spelled.
+static std::filesystem::path Place(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::path place = std::filesystem::weakly_canonical(path, failed);
+  if (failed) place = std::filesystem::absolute(path, failed).lexically_normal();
+  return place;
+}
+
+// Whether path is one of the frames' files (0001.png, 0002.png, ...) in
+// the folder.
+static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  const std::string name = path.filename().string();
+  if (path.parent_path() != folder || name.size() <= 4) return false;
+  const size_t digits = name.size() - 4;
+  return name.compare(digits, 4, ".png") == 0 && name.find_first_not_of("0123456789") == digits;
 }
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -106,23 +121,46 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     error = "--art: '" + options.art_dir + "' is not a folder";
     return std::nullopt;
   }
-  // Outputs that can't be written are found before the run, not after it.
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--screen", &options.screen_png}, {"--console", &options.console_txt}, {"--report", &options.report_txt}};
-  for (const auto& [option, path] : outputs) {
-    if (path->empty()) continue;
-    std::ofstream probe(*path, std::ios::binary | std::ios::app);
-    if (!probe) {
-      error = std::string(option) + ": cannot write '" + *path + "'";
-      return std::nullopt;
+  // Two outputs on one path would leave only the last one there; a frame's
+  // name in the frames folder is one path with a frame.
+  const std::pair<const char*, const std::string*> outputs[] = {{"--screen", &options.screen_png},
+                                                                {"--console", &options.console_txt},
+                                                                {"--report", &options.report_txt},
+                                                                {"--frames", &options.frames_dir}};
+  for (size_t a = 0; a < std::size(outputs); ++a) {
+    for (size_t b = a + 1; b < std::size(outputs); ++b) {
+      if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
+      const std::filesystem::path first = Place(*outputs[a].second);
+      const std::filesystem::path second = Place(*outputs[b].second);
+      if (first == second || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
+        error =
+            std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second + "'";
+        return std::nullopt;
+      }
     }
   }
+  // Outputs that can't be written are found before the run, not after it;
+  // when one can't, the files made to find out go again.
+  std::vector<std::filesystem::path> made;
+  const auto refuse = [&](const std::string& why) {
+    std::error_code ignored;
+    for (const auto& path : made) std::filesystem::remove(path, ignored);
+    error = why;
+    return std::nullopt;
+  };
+  for (const auto& [option, path] : outputs) {
+    if (path->empty() || path == &options.frames_dir) continue;
+    std::error_code failed;
+    const bool existed = std::filesystem::exists(*path, failed);
+    std::ofstream probe(*path, std::ios::binary | std::ios::app);
+    if (!probe) return refuse(std::string(option) + ": cannot write '" + *path + "'");
+    if (!existed) made.emplace_back(*path);
+  }
   if (!options.frames_dir.empty()) {
-    std::error_code made;
-    std::filesystem::create_directories(options.frames_dir, made);
+    std::error_code failed;
+    std::filesystem::create_directories(options.frames_dir, failed);
     if (!std::filesystem::is_directory(options.frames_dir)) {
-      error = "--frames: cannot make the folder '" + options.frames_dir + "'";
-      return std::nullopt;
+      return refuse("--frames: cannot make the folder '" + options.frames_dir + "'");
     }
   }
   return options;
@@ -152,29 +190,6 @@ void WriteScreenPng(const std::string& path) {
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ConsoleText() {
-  std::string text;
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int col = 0; col < kTextColumns; ++col) text += platform::Cp866ToUtf8(platform::Console.cells[row][col].ch);
-    text += '\n';
-  }
-  text += "cursor=" + std::to_string(platform::Console.cursor_col + 1) + "," +
-          std::to_string(platform::Console.cursor_row + 1) + "\n";
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int col = 0; col < kTextColumns; ++col)
-      text += "0123456789ABCDEF"[platform::Console.cells[row][col].attr & 0x0F];
-    text += '\n';
-  }
-  return text;
-}
-
-std::string ReportText(const platform::ProgramEnd& end) {
-  std::string text = end.waiting ? "end=waiting\n" : "end=exit\nstatus=" + std::to_string(end.status) + "\n";
-  text += platform::Screen.open ? "graphics=open\n" : "graphics=closed\n";
-  text += "color=" + std::to_string(platform::Screen.colour) + "\n";
-  return text;
 }
 
 static void WriteText(const std::string& path, const std::string& text) {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <ctime>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/keymap.h"
@@ -21,6 +23,10 @@ namespace {
 // next to no processor time.
 constexpr int kPollMilliseconds = 16;
 
+// How often a read in the background of a terminal looks whether the game
+// is in the foreground now.
+constexpr int kBackgroundLookMilliseconds = 200;
+
 bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
 
 }  // namespace
@@ -30,10 +36,18 @@ SdlHost::~SdlHost() {
   Terminal::Restore();
 }
 
+// A screen that can't be had, for want of memory or a thread as much as of
+// a display, is no screen: the program goes on without graphics.
 bool SdlHost::OpenScreen() {
-  if (!window_.Open()) return false;
-  if (window_.display_fd() < 0) StartWaker();
-  return true;
+  try {
+    if (!window_.Open()) return false;
+    if (window_.display_fd() < 0) StartWaker();
+    return true;
+  } catch (const std::exception& failure) {
+    CloseWindow();
+    ReportError(std::string("cannot open the screen: ") + failure.what());
+    return false;
+  }
 }
 
 void SdlHost::StartWaker() {
@@ -132,10 +146,17 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
   if (KeyWaiting()) return true;
   if (!terminal_.has_input()) {
     // Nobody can type: a poll finds a key at once, so the closing screen
-    // doesn't wait; a read waits for a signal.
+    // doesn't wait; a read that no keyboard, window or terminal can ever
+    // answer ends the program.
     if (how != KeyWait::Block) return true;
+    if (!terminal_.may_have_input()) {
+      ReportError("the game waits for a key, but there is no window or terminal to type it in");
+      throw ProgramEnded{{1, false}};
+    }
+    // In the background of a terminal: a key may come once the game is in
+    // the foreground, so look again now and then.
     pollfd ready{WakeFd(), POLLIN, 0};
-    if (WakeFd() >= 0) poll(&ready, 1, -1);
+    poll(&ready, WakeFd() >= 0 ? 1 : 0, kBackgroundLookMilliseconds);
     DrainWakePipe();
     return KeyWaiting();
   }
@@ -174,10 +195,11 @@ uint32_t SdlHost::ClockHundredths() {
 void SdlHost::WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
 // The window goes; what the text screen holds last (a "^C", the graphics
-// error line, the closing screen) stays in the terminal.
+// error line, the closing screen) stays in the terminal, or, with output
+// that is no terminal, its lines not shown before go there as plain text.
 void SdlHost::Finish(const ProgramEnd&, const Frame& last) {
   CloseWindow();
-  terminal_.Show(*last.text);
+  terminal_.ShowAtEnd(*last.text);
   Terminal::Restore();
 }
 

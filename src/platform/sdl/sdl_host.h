@@ -29,6 +29,9 @@ class SdlHost : public Host {
   void WriteStandardOutput(std::string_view text) override;
   void Finish(const ProgramEnd& end, const Frame& last) override;
 
+  // Only whole multiples of the screen in the window (--whole-pixels).
+  void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
+
  private:
   void HandleEvent(const SDL_Event& event);
   // Handles every event SDL has now.

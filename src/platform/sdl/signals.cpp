@@ -20,7 +20,18 @@ int wake_pipe[2] = {-1, -1};
 
 struct sigaction old_actions[NSIG];
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM};
-constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default action ends the process (the real-time
+// ones are added where they are taken): none may leave the terminal raw.
+constexpr int kFatalSignals[] = {
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGIO,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // SIGINT and SIGTERM act as Ctrl-Break: noted at once, and a blocked wait
 // ends.
@@ -31,7 +42,8 @@ void OnBreakSignal(int) {
   errno = saved_errno;
 }
 
-// Whatever ends the process leaves the terminal as it was.
+// Whatever ends the process leaves the terminal as it was, and the process
+// still ends by the signal, so that a shell sees 128 + the signal.
 void OnFatalSignal(int sig) {
   Terminal::Restore();
   signal(sig, SIG_DFL);
@@ -74,6 +86,7 @@ Signals::Signals() {
   }
   for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
   for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatalSignal);
   Catch(SIGTSTP, OnStopSignal);
   Catch(SIGCONT, OnContinueSignal);
 }
@@ -81,6 +94,7 @@ Signals::Signals() {
 Signals::~Signals() {
   for (const int sig : kBreakSignals) GiveBack(sig);
   for (const int sig : kFatalSignals) GiveBack(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) GiveBack(sig);
   GiveBack(SIGTSTP);
   GiveBack(SIGCONT);
 }

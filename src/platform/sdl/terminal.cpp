@@ -5,8 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "platform/cp866.h"
 
@@ -48,13 +51,35 @@ bool SameScreen(const TextScreen& a, const TextScreen& b) {
 }  // namespace
 
 void WriteAll(int fd, std::string_view text) {
+  // A closed pipe fails this write alone: its SIGPIPE, which would end the
+  // program by another status, is held back and taken away.
+  sigset_t pipe_signal;
+  sigset_t before;
+  sigset_t pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  sigpending(&pending);
+  const bool sent_already = sigismember(&pending, SIGPIPE) == 1;
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && errno == EPIPE && !sent_already) {
+      const timespec now{};
+      sigtimedwait(&pipe_signal, nullptr, &now);
+    }
+    if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void ReportError(std::string_view reason) {
+  std::string line = "minefield: ";
+  line += reason;
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);
 }
 
 std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor_row) {
@@ -93,6 +118,33 @@ std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor
   return out;
 }
 
+namespace {
+
+// A row as plain text, its trailing blanks dropped.
+std::string PlainRow(const TextCell (&cells)[kTextColumns]) {
+  int end = kTextColumns;
+  while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0)) --end;
+  std::string text;
+  for (int col = 0; col < end; ++col) text += Cp866ToUtf8(cells[col].ch);
+  return text;
+}
+
+}  // namespace
+
+std::string NewLinesAsPlainText(const TextScreen& console, const TextScreen& shown) {
+  // A row shown before may have scrolled up since: it is found anywhere.
+  std::vector<std::string> old_rows;
+  for (const auto& row : shown.cells) old_rows.push_back(PlainRow(row));
+  std::string out;
+  for (const auto& row : console.cells) {
+    const std::string text = PlainRow(row);
+    if (text.empty() || std::find(old_rows.begin(), old_rows.end(), text) != old_rows.end()) continue;
+    out += text;
+    out += '\n';
+  }
+  return out;
+}
+
 Terminal::Terminal() : input_(isatty(STDIN_FILENO) == 1), output_(isatty(STDOUT_FILENO) == 1) {
   for (auto& row : last_.cells) {
     for (TextCell& cell : row) cell = {' ', 0x07};
@@ -107,6 +159,15 @@ void Terminal::Show(const TextScreen& console) {
   if (SameScreen(console, last_)) return;
   if (output_) WriteAll(STDOUT_FILENO, TextScreenForTerminal(console, shown_ ? last_.cursor_row : -1));
   shown_ = true;
+  last_ = console;
+}
+
+void Terminal::ShowAtEnd(const TextScreen& console) {
+  if (output_) {
+    Show(console);
+    return;
+  }
+  WriteAll(STDOUT_FILENO, NewLinesAsPlainText(console, last_));
   last_ = console;
 }
 
@@ -144,8 +205,15 @@ void Terminal::Resume() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // A signal between the change and the flag would find the flag clear and
+  // leave the terminal raw: none is taken in between.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   // TCSANOW: what the player typed stays in the terminal's queue.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_now = 1;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Terminal::Restore() {

@@ -1,18 +1,21 @@
 // The game's window on SDL's video.
 #include "platform/sdl/window.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl/display.h"
 #include "platform/sdl/icon.h"
+#include "platform/sdl/terminal.h"
 
 namespace platform::sdl {
 
 namespace {
 
-void ReportSdlError(const char* what) { std::fprintf(stderr, "minefield: %s: %s\n", what, SDL_GetError()); }
+std::string SdlReason(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 // SDL falls back to its offscreen driver when there is no display; a
 // window nobody sees is no screen, unless that driver was asked for.
@@ -26,7 +29,7 @@ bool ShowsOnAScreen() {
 
 // The window starts at the largest whole multiple of the screen that fits
 // the desktop's usable area.
-SDL_Window* CreateGameWindow() {
+SDL_Window* CreateGameWindow(std::string& reason) {
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -36,7 +39,7 @@ SDL_Window* CreateGameWindow() {
       SDL_CreateWindow("Minefield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                        kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) {
-    ReportSdlError("cannot open a window");
+    reason = SdlReason("cannot open a window");
     return nullptr;
   }
   // Smaller, whole-number scaling would crop the picture.
@@ -46,7 +49,7 @@ SDL_Window* CreateGameWindow() {
     SDL_FreeSurface(icon);
   }
   if (SDL_GetWindowSurface(window) == nullptr) {
-    ReportSdlError("no window surface");
+    reason = SdlReason("no window surface");
     SDL_DestroyWindow(window);
     return nullptr;
   }
@@ -60,8 +63,16 @@ bool GameWindow::Open() {
   // The game's own handlers take the signals; SDL's would only queue a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Through the plain window surface, not a renderer: no graphics stack is
-  // loaded for a picture that is scaled by whole numbers anyway.
+  // loaded for a picture that is scaled by whole numbers or smoothly on
+  // the processor anyway.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL's video opens the input method, which parses the locale's whole
+  // compose table (half a megabyte for UTF-8, most of SDL_Init's time).
+  // No key the game takes is composed, so an empty table serves, unless
+  // the player named a table of their own.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Only the last attempt's reason is told.
+  std::string reason;
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
     if (attempt == 1) {
       // A video driver without a plain framebuffer (Wayland's, in SDL2) has
@@ -69,22 +80,25 @@ bool GameWindow::Open() {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      ReportSdlError("no display");
-      return false;
+      reason = SdlReason("no display");
+      break;
     }
     if (!ShowsOnAScreen()) {
-      std::fprintf(stderr, "minefield: no display to open a window on\n");
+      reason = "no display to open a window on";
       SDL_Quit();
-      return false;
+      break;
     }
-    window_ = CreateGameWindow();
+    window_ = CreateGameWindow(reason);
     if (window_ == nullptr) SDL_Quit();
   }
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) {
+    ReportError(reason);
+    return false;
+  }
   SDL_StartTextInput();
   display_fd_ = DisplayConnection(window_);
   touched_display = true;
-  shown_ = std::make_unique<ShownFrame>();
+  shown_ = std::make_unique_for_overwrite<ShownFrame>();  // the first frame fills it
   shown_once_ = false;
   return true;
 }
@@ -101,7 +115,7 @@ void GameWindow::Close() {
 void GameWindow::Repaint() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  PaintWholeFrame(surface, shown_->pixels);
+  painter_.PaintWhole(surface, shown_->pixels);
   SDL_UpdateWindowSurface(window_);
   touched_display = true;
 }
@@ -115,13 +129,20 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     Repaint();
     return;
   }
-  const ScreenRect part = ChangedPart(shown_->pixels, pixels, drawn_rows);
-  if (part.w == 0) return;
-  std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
+  if (parts_.empty()) return;
+  // The rows between a part's changed rows are the same in both.
+  for (const ScreenRect& part : parts_) {
+    std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const SDL_Rect painted = PaintFramePart(surface, shown_->pixels, part);
-  if (painted.w > 0) SDL_UpdateWindowSurfaceRects(window_, &painted, 1);
+  painted_.clear();
+  for (const ScreenRect& part : parts_) {
+    const SDL_Rect painted = painter_.PaintPart(surface, shown_->pixels, part);
+    if (painted.w > 0) painted_.push_back(painted);
+  }
+  if (!painted_.empty()) SDL_UpdateWindowSurfaceRects(window_, painted_.data(), static_cast<int>(painted_.size()));
   touched_display = true;
 }
 

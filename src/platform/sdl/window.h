@@ -1,10 +1,10 @@
 #pragma once
 // The game's window: opening it (and SDL's video with it), showing frames
-// scaled by a whole number, full screen, repainting after the desktop
-// asks.
+// scaled to fill it, full screen, repainting after the desktop asks.
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/sdl/frame.h"
@@ -19,7 +19,8 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   // Starts SDL's video and makes the window, hidden until its first frame.
-  // False, with the reason on standard error, when no window can be had.
+  // False, with the reason as one line on standard error, when no window
+  // can be had.
   bool Open();
   // The window and SDL's video go.
   void Close();
@@ -30,6 +31,9 @@ class GameWindow {
   // in drawn_rows (every row when null).
   void Show(const ScreenPixels& pixels, const uint8_t* drawn_rows);
   void ToggleFullscreen();
+  // Only whole multiples of the screen, never the smooth scale that fills
+  // a full screen or a larger window.
+  void set_whole_pixels(bool on) { painter_.set_whole_pixels(on); }
   // A window event: repaints when the desktop exposed or resized it.
   void HandleWindowEvent(const SDL_WindowEvent& event);
 
@@ -51,6 +55,9 @@ class GameWindow {
     ScreenPixels pixels;
   };
   std::unique_ptr<ShownFrame> shown_;
+  FramePainter painter_;
+  std::vector<ScreenRect> parts_;
+  std::vector<SDL_Rect> painted_;
 };
 
 }  // namespace platform::sdl

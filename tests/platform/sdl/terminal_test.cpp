@@ -67,4 +67,42 @@ TEST(SdlTerminal, ShownAgainItDrawsOverItself) {
   EXPECT_NE(out.find("\x1b[J"), std::string::npos);
 }
 
+// Output that is no terminal gets, at the end, the lines of the text screen
+// not shown before: the error line, a "^C", never the closing screen again.
+struct PlainCase {
+  const char* name;
+  bool closing_screen_shown;  // the closing screen waited, and was shown
+  bool scrolled;              // the "^C"'s line break scrolled it up a row
+  const char* line;           // what the program wrote last, on row 19
+  const char* expected;
+};
+
+class PlainLines : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainLines, OnlyTheNewLinesGoOut) {
+  const PlainCase& c = GetParam();
+  platform::TextScreen shown = BlankConsole();
+  platform::TextScreen now = BlankConsole();
+  if (c.closing_screen_shown) {
+    for (int row = 3; row < 18; ++row) Put(shown, row, 2, "\x8C\xA8\xAD\xEB " + std::to_string(row), 0x0E);
+    // Rows 1..19 move up one in the closing screen's window when it scrolls.
+    for (int row = 0; row < kTextRows; ++row) {
+      const int to = c.scrolled && row > 0 && row < 20 ? row - 1 : row;
+      for (int col = 0; col < kTextColumns; ++col) now.cells[to][col] = shown.cells[row][col];
+    }
+  }
+  Put(now, c.scrolled ? 18 : 0, 0, c.line, 0x07);
+  EXPECT_EQ(platform::sdl::NewLinesAsPlainText(now, shown), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlTerminal, PlainLines,
+                         testing::Values(PlainCase{"NoGraphics", false, false,
+                                                   "BGI Error: Graphics not initialized (use InitGraph)",
+                                                   "BGI Error: Graphics not initialized (use InitGraph)\n"},
+
+                                         PlainCase{"BreakAtTheClosingScreen", true, true, "^C", "^C\n"},
+                                         PlainCase{"ClosingScreenEndedByAKey", true, false, "", ""},
+                                         PlainCase{"Cyrillic", false, false, "\x8C\xA8\xAD\xEB  ", "Мины\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -24,9 +24,19 @@ using KeyBurst = std::vector<ScriptKey>;
 
 // Parses a key script: words separated by white space ("Enter", "Up", "F1",
 // "#N", a single character, "Break", and "|" where the keyboard runs dry).
-// Empty bursts are dropped. On a word it can't use, returns nothing and puts
-// the reason in error.
+// Empty bursts are dropped; "Idle" is one burst that brings nothing (a look
+// that finds the keyboard empty), "Idle*N" N of them, and either ends the
+// burst before it as "|" does. On a word it can't use, returns nothing and
+// puts the reason in error.
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error);
+
+// The most looks one "Idle*N" word stands for.
+inline constexpr uint32_t kMostIdleLooks = 1000000;
+
+// The word of a key script that gives this key to the program: its name, the
+// character, or "#N"; an extended key without a name gives the two bytes
+// "#0 #N", which the program reads exactly as the key.
+std::string KeyScriptWord(const ScriptKey& key);
 
 // InitGraph as the game calls it, for 640x480 in 16 colours: for tests and
 // tools that draw with the services.
@@ -35,6 +45,10 @@ void InitGraphVga();
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start = 0, bool graphics_available = true);
+
+  // The clock's readings in order, in place of clock_start: after the last
+  // one it goes on from there, a hundredth a reading.
+  void SetClockReadings(std::vector<uint32_t> readings) { clock_list_ = std::move(readings); }
 
   // Called each time the program starts to wait for a key with graphics open.
   std::function<void()> on_frame;
@@ -56,6 +70,7 @@ class HeadlessHost : public Host {
   std::vector<KeyBurst> bursts_;
   size_t next_burst_ = 0;
   uint32_t clock_start_;
+  std::vector<uint32_t> clock_list_;
   uint32_t clock_readings_ = 0;
   bool graphics_available_;
   std::string standard_output_;

@@ -55,6 +55,10 @@ enum class KeyWait : uint8_t {
   Block,      // ReadKey found nothing: return once a key or a break is in
   Poll,       // KeyPressed found nothing: a brief look for keys
   PollAgain,  // as Poll, and the keyboard call before was a Poll that found nothing
+  // As PollAgain, and nothing was drawn since the frame shown: the program
+  // waits for a key, so the host may sleep until a key, a break or an event
+  // of its own (a window's) comes.
+  Idle,
 };
 
 class Host {
@@ -69,8 +73,11 @@ class Host {
   virtual void ShowFrame(const Frame& frame) = 0;
   // Deliver keys into the keyboard (PushKey, NoteBreak). Returns whether a
   // key is waiting now; a host may answer true without pushing one when the
-  // key lies elsewhere (a terminal) and must be left unread. A host that
-  // ran out of keys throws ProgramEnded with waiting set.
+  // key lies elsewhere (a terminal) and must be left unread. A poll answers
+  // false for the keys that came during it: they are for the next test, so
+  // every host gives the program the same looks for the same keys (what a
+  // session records). A host that ran out of keys throws ProgramEnded with
+  // waiting set.
   virtual bool WaitForKeys(KeyWait how) = 0;
   // The clock in hundredths of a second since midnight.
   virtual uint32_t ClockHundredths() = 0;
@@ -92,6 +99,15 @@ void PushKey(uint8_t ch, uint8_t scan);
 void PushByte(uint8_t byte);
 // Keys in the buffer, a kept scan code not counted.
 size_t KeysInBuffer();
+// One key of the buffer as a host put it: by PushKey, or a byte alone.
+struct BufferedKey {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool lone_byte = false;  // PushByte's
+};
+// Host side: the key at place i of the buffer, i < KeysInBuffer(), the
+// oldest first; for a host that records what came in.
+BufferedKey KeyInBuffer(size_t i);
 // Host side: Ctrl-Break, noted at once; safe to call from a signal handler.
 void NoteBreak();
 bool BreakPending();

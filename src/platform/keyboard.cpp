@@ -32,6 +32,11 @@ void PushByte(uint8_t byte) { Keyboard.buffer.push_back(kLoneByte | byte); }
 
 size_t KeysInBuffer() { return Keyboard.buffer.size(); }
 
+BufferedKey KeyInBuffer(size_t i) {
+  const uint32_t key = Keyboard.buffer.at(i);
+  return {static_cast<uint8_t>(key & 0xFFU), static_cast<uint8_t>((key >> 8) & 0xFFU), (key & kLoneByte) != 0};
+}
+
 static bool KeyWaiting() { return Keyboard.kept_scan >= 0 || !Keyboard.buffer.empty(); }
 
 }  // namespace platform
@@ -67,7 +72,11 @@ bool KeyPressed() {
   platform::Host& host = platform::CurrentHost();
   const bool again = Keyboard.last_poll_found_none;
   if (!again) host.ShowFrame(platform::CurrentFrame());
-  const bool found = host.WaitForKeys(again ? platform::KeyWait::PollAgain : platform::KeyWait::Poll);
+  // Found nothing twice with nothing drawn in between: a program that waits.
+  const platform::KeyWait how = !again                            ? platform::KeyWait::Poll
+                                : platform::DrawnSinceLastFrame() ? platform::KeyWait::PollAgain
+                                                                  : platform::KeyWait::Idle;
+  const bool found = host.WaitForKeys(how);
   Keyboard.last_poll_found_none = !found;
   return found;
 }

@@ -1,14 +1,51 @@
 // The options of the command line and reading them.
 #include "shell/options.h"
 
+#include <cstdlib>
+
 namespace game_options {
 
 namespace {
+
+bool File(std::string& target, std::string_view file, const char* option, std::string& error) {
+  if (file.empty()) {
+    error = std::string(option) + " needs a file";
+    return false;
+  }
+  target = file;
+  return true;
+}
+
+bool Speed(Choices& c, std::string_view value, std::string& error) {
+  const std::string text(value);
+  char* end = nullptr;
+  c.speed = std::strtod(text.c_str(), &end);
+  c.speed_given = true;
+  if (text.empty() || *end != '\0' || !(c.speed >= 0.01 && c.speed <= 1000)) {
+    error = "--speed takes a number from 0.01 to 1000, not '" + text + "'";
+    return false;
+  }
+  return true;
+}
+
+// Options that make sense only together, or not at all together.
+bool CheckTogether(const Choices& c, std::string& error) {
+  if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
+  if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
+  return error.empty();
+}
 
 const Option kOptions[] = {
     {"--help", "", "show this help and exit", [](Choices& c, std::string_view, std::string&) { return c.help = true; }},
     {"--version", "", "show the version and exit",
      [](Choices& c, std::string_view, std::string&) { return c.version = true; }},
+    {"--record", "FILE", "record the game into FILE, not the last session",
+     [](Choices& c, std::string_view file, std::string& error) { return File(c.record, file, "--record", error); }},
+    {"--no-record", "", "keep no last session",
+     [](Choices& c, std::string_view, std::string&) { return c.no_record = true; }},
+    {"--watch", "FILE", "play the session in FILE back, then play on from there",
+     [](Choices& c, std::string_view file, std::string& error) { return File(c.watch, file, "--watch", error); }},
+    {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, std::string_view, std::string&) { return c.whole_pixels = true; }},
 };
@@ -52,6 +89,7 @@ std::optional<Choices> Parse(const std::vector<std::string_view>& args, std::str
     }
     if (!option->apply(choices, value.value_or(""), error)) return std::nullopt;
   }
+  if (!CheckTogether(choices, error)) return std::nullopt;
   return choices;
 }
 
@@ -79,6 +117,10 @@ std::string Usage() {
       "Pictures (bomb.vlk, menu.vlk, KLETKA.vlk ...) are looked for in the\n"
       "current folder first, then among the game's own, so a folder of\n"
       "pictures is a skin.\n"
+      "\n"
+      "Every game is recorded as it goes, into\n"
+      "$XDG_STATE_HOME/minefield/last-session (~/.local/state/minefield/...),\n"
+      "replacing the one before; minefield-replay --session FILE replays it.\n"
       "\n"
       "Exit status:\n"
       "  0    QUIT chosen in the main menu\n"

@@ -13,6 +13,13 @@ namespace game_options {
 struct Choices {
   bool help = false;
   bool version = false;
+  // Sessions: where this one is recorded (empty: the last session's file),
+  // none at all, one to watch and how much faster.
+  std::string record;
+  bool no_record = false;
+  std::string watch;
+  double speed = 1;
+  bool speed_given = false;
   bool whole_pixels = false;  // the picture only at whole multiples
 };
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ending.h"
+#include "platform/run.h"
+#include "platform/screen.h"
 #include "support/test_support.h"
 
 using test_support::RunHeadless;
@@ -130,6 +132,41 @@ TEST(KeyScript, ParsesWordsAndRejectsUnknownOnes) {
     EXPECT_FALSE(platform::ParseKeyScript(bad, error).has_value()) << bad;
     EXPECT_FALSE(error.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Notes how each look was asked for.
+class LookHost : public platform::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  std::vector<platform::KeyWait> looks;
+  bool WaitForKeys(platform::KeyWait how) override {
+    looks.push_back(how);
+    return HeadlessHost::WaitForKeys(how);
+  }
+};
+
+// A poll that finds nothing again with nothing drawn since the frame shown
+// is a program waiting; one after a drawing is not.
+TEST(Keyboard, ASecondEmptyPollWithNothingDrawnIsIdle) {
+  using platform::KeyWait;
+  std::string error;
+  LookHost host(*platform::ParseKeyScript("Idle*3 x", error));
+  platform::RunProgram(host, [] {
+    platform::InitGraphVga();
+    (void)KeyPressed();  // the frame is shown: a first look
+    (void)KeyPressed();  // nothing drawn since
+    PutPixel(3, 3, 4);
+    (void)KeyPressed();  // drawn since the frame
+    (void)KeyPressed();  // the key of this look waits for the next test
+    (void)ReadKey();
+    (void)ReadKey();
+  });
+  EXPECT_EQ(host.looks, (std::vector<KeyWait>{KeyWait::Poll, KeyWait::Idle, KeyWait::PollAgain, KeyWait::PollAgain,
+                                              KeyWait::Block}));
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
     std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
+  if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());
+  if (options->print_command) {
+    const std::string line = replay::CommandLine(*options);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
   try {
     replay::Result result = replay::Run(*options);
     const size_t written = std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/headless_host.h"
 #include "platform/record_file.h"
 #include "platform/run.h"
 #include "platform/screen.h"
+#include "platform/session.h"
 #include "platform/vga_palette.h"
 #include "shell/art_folder.h"
 #include "shell/program.h"
@@ -27,6 +29,38 @@ static bool ParseSeed(const std::string& text, uint32_t& seed) {
     value = value * 10 + static_cast<uint64_t>(c - '0');
   }
   seed = static_cast<uint32_t>(value);  // the clock counts modulo 2^32
+  return true;
+}
+
+static bool ParseClock(const std::string& text, std::vector<uint32_t>& readings) {
+  size_t pos = 0;
+  for (;;) {
+    const size_t comma = text.find(',', pos);
+    uint32_t reading = 0;
+    if (!ParseSeed(text.substr(pos, comma - pos), reading)) return false;
+    readings.push_back(reading);
+    if (comma == std::string::npos) return true;
+    pos = comma + 1;
+  }
+}
+
+// The clock and the keys from a session file.
+static bool LoadSession(Options& options, std::string& error) {
+  std::ifstream in(options.session, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = "--session: can't read '" + options.session + "'";
+    return false;
+  }
+  const auto session = platform::ReadSession(text.str(), error);
+  if (!session) {
+    error = "--session: " + options.session + ": " + error;
+    return false;
+  }
+  options.clock = session->clock;
+  options.keys = platform::SessionKeyScript(*session);
+  if (session->cut_short) options.session_note = options.session + ": its last line is cut short and left out";
   return true;
 }
 
@@ -60,6 +94,9 @@ static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
   Options options;
   options.art_dir = DefaultArtFolder();
+  bool keys_given = false;
+  bool seed_given = false;
+  bool clock_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
@@ -71,16 +108,22 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
       options.show_version = true;
       return options;
     }
-    if (name == "--no-graphics") {
+    if (name == "--no-graphics" || name == "--print-command") {
       if (value) {
-        error = "--no-graphics takes no value";
+        error = name + " takes no value";
         return std::nullopt;
       }
-      options.no_graphics = true;
+      if (name == "--no-graphics") {
+        options.no_graphics = true;
+        options.other_args.push_back(name);
+      } else {
+        options.print_command = true;
+      }
       continue;
     }
     std::string* target = nullptr;
     std::string seed_text;
+    std::string clock_text;
     if (name == "--art")
       target = &options.art_dir;
     else if (name == "--keys")
@@ -95,6 +138,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
       target = &options.report_txt;
     else if (name == "--seed")
       target = &seed_text;
+    else if (name == "--clock")
+      target = &clock_text;
+    else if (name == "--session")
+      target = &options.session;
     else {
       error = "unknown argument '" + args[i] + "'";
       return std::nullopt;
@@ -111,7 +158,27 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
       error = "--seed takes a whole number, not '" + seed_text + "'";
       return std::nullopt;
     }
+    if (name == "--clock" && (options.clock.clear(), !ParseClock(clock_text, options.clock))) {
+      error = "--clock takes whole numbers joined by commas, not '" + clock_text + "'";
+      return std::nullopt;
+    }
+    keys_given |= name == "--keys";
+    seed_given |= name == "--seed";
+    clock_given |= name == "--clock";
+    if (name != "--session" && name != "--keys" && name != "--seed" && name != "--clock") {
+      options.other_args.push_back(name);
+      options.other_args.push_back(*value);
+    }
   }
+  if (!options.session.empty() && (keys_given || seed_given || clock_given)) {
+    error = "--session gives the keys and the clock: no --keys, --seed or --clock with it";
+    return std::nullopt;
+  }
+  if (seed_given && clock_given) {
+    error = "--seed or --clock, not both";
+    return std::nullopt;
+  }
+  if (!options.session.empty() && !LoadSession(options, error)) return std::nullopt;
   std::string key_error;
   if (!platform::ParseKeyScript(options.keys, key_error)) {
     error = "--keys: " + key_error;
@@ -192,6 +259,33 @@ void WriteScreenPng(const std::string& path) {
   if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
 }
 
+static std::string Quoted(const std::string& word) {
+  if (!word.empty() &&
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=+/.,:@%") ==
+          std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string CommandLine(const Options& options) {
+  std::vector<std::string> words = {"minefield-replay"};
+  if (!options.clock.empty()) {
+    std::string clock;
+    for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+    words.insert(words.end(), {"--clock", clock});
+  } else if (options.seed != 0) {
+    words.insert(words.end(), {"--seed", std::to_string(options.seed)});
+  }
+  if (!options.keys.empty()) words.insert(words.end(), {"--keys", options.keys});
+  words.insert(words.end(), options.other_args.begin(), options.other_args.end());
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + Quoted(word);
+  return line + "\n";
+}
+
 static void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -214,6 +308,7 @@ Result Run(const Options& options) {
   auto bursts = platform::ParseKeyScript(options.keys, error);
   if (!bursts) throw std::invalid_argument(error);
   platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
+  host.SetClockReadings(options.clock);
   Result result;
   if (!options.frames_dir.empty() || options.on_wait) {
     host.on_frame = [&] {

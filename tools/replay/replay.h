@@ -14,7 +14,17 @@ namespace replay {
 struct Options {
   std::string art_dir;
   uint32_t seed = 0;
+  // --clock: the clock's readings in order, in place of the seed.
+  std::vector<uint32_t> clock;
   std::string keys;
+  // --session: the file that gave the clock and the keys; a note for the
+  // user when it had to leave something out.
+  std::string session;
+  std::string session_note;
+  // --print-command: print the run as one command line instead of running.
+  bool print_command = false;
+  // The arguments that are neither the session nor the printing.
+  std::vector<std::string> other_args;
   bool no_graphics = false;
   std::string screen_png;
   std::string frames_dir;
@@ -42,6 +52,10 @@ struct Result {
 // cannot be written is named in write_error. Throws std::invalid_argument
 // for a key script it can't use.
 Result Run(const Options& options);
+
+// The run as one minefield-replay command line, with --clock and --keys in
+// place of a session, quoted for a POSIX shell.
+std::string CommandLine(const Options& options);
 
 // The text screen as --console writes it, and the ending as --report does.
 std::string ConsoleText();

@@ -17,10 +17,9 @@ namespace platform::sdl {
 
 namespace {
 
-// How long a KeyPressed that finds no key waits for one before answering.
-// A key or a break ends the wait at once, so this only sets how often the
-// game's polling loops turn: once a 60 Hz display frame, which costs them
-// next to no processor time.
+// How long a KeyPressed that finds no key looks for one. Keys that come
+// during the look are there for the next test, and a key or a break ends the
+// look at once, so this only sets how often a polling loop that draws turns.
 constexpr int kPollMilliseconds = 16;
 
 // How often a read in the background of a terminal looks whether the game
@@ -93,7 +92,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
   std::vector<PcKey> keys;
   switch (TranslateEvent(event, keys)) {
     case KeyMeaning::Keys:
-      DeliverKeys(keys);
+      if (!game_keys_ignored_) DeliverKeys(keys);
       break;
     case KeyMeaning::Break:
       NoteBreak();
@@ -122,23 +121,35 @@ void SdlHost::DrainEvents() {
 // connection at every event it queues: system calls for nothing, and one
 // that reaches the display after the window is gone ends the game with an
 // X error.
-void SdlHost::WaitOnDisplayConnection(KeyWait how) {
+void SdlHost::WaitOnDisplayConnection(int timeout_ms, bool until_key) {
   if (window_.touched_display) DrainEvents();
-  const int timeout = how == KeyWait::Block ? -1 : kPollMilliseconds;
   while (!KeyWaiting()) {
     pollfd ready[2] = {{window_.display_fd(), POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    const int found = poll(ready, WakeFd() >= 0 ? 2 : 1, timeout);
+    const int found = poll(ready, WakeFd() >= 0 ? 2 : 1, timeout_ms);
     if (WakeFd() >= 0 && ready[1].revents != 0) DrainWakePipe();
     if (found > 0 && ready[0].revents != 0) DrainEvents();
-    if (how != KeyWait::Block) break;
+    if (!until_key) break;
   }
 }
 
-void SdlHost::WaitInSdl(KeyWait how) {
+void SdlHost::WaitInSdl(int timeout_ms) {
   SDL_Event event;
-  const int got = how == KeyWait::Block ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, kPollMilliseconds);
+  const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
   if (got != 0) HandleEvent(event);
   DrainEvents();
+}
+
+void SdlHost::WaitForWindowEvents(int timeout_ms) {
+  if (BreakPending()) return;
+  if (!window_.is_open()) {
+    pollfd ready{WakeFd(), POLLIN, 0};
+    poll(&ready, WakeFd() >= 0 ? 1 : 0, timeout_ms);
+    DrainWakePipe();
+  } else if (window_.display_fd() >= 0) {
+    WaitOnDisplayConnection(timeout_ms, false);
+  } else {
+    WaitInSdl(timeout_ms);
+  }
 }
 
 // The text screen: keys come from the terminal, if there is one.
@@ -160,7 +171,8 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
     DrainWakePipe();
     return KeyWaiting();
   }
-  const bool key = terminal_.WaitForKey(how == KeyWait::Block ? -1 : kPollMilliseconds, WakeFd());
+  const bool waits = how == KeyWait::Block || how == KeyWait::Idle;
+  const bool key = terminal_.WaitForKey(waits ? -1 : kPollMilliseconds, WakeFd());
   DrainWakePipe();
   if (key && how == KeyWait::Block) {
     const int byte = terminal_.ReadByte();
@@ -173,14 +185,22 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
   return key || KeyWaiting();
 }
 
+// A KeyPressed that finds no key answers "no key" even when keys came during
+// its look: they are there for the next test, as in the replay runner, so a
+// session records every look the program made and what it brought.
 bool SdlHost::WaitForKeys(KeyWait how) {
   if (!window_.is_open()) return WaitOnTerminal(how);
+  const bool block = how == KeyWait::Block;
+  const int timeout = block || how == KeyWait::Idle ? -1 : kPollMilliseconds;
   if (window_.display_fd() >= 0) {
-    WaitOnDisplayConnection(how);
+    WaitOnDisplayConnection(timeout, block);
   } else {
-    WaitInSdl(how);
+    // SDL's wait ends at any event: a read waits on until a key.
+    do {
+      WaitInSdl(timeout);
+    } while (block && !KeyWaiting());
   }
-  return KeyWaiting();
+  return block && KeyWaiting();
 }
 
 uint32_t SdlHost::ClockHundredths() {

@@ -31,6 +31,13 @@ class SdlHost : public Host {
 
   // Only whole multiples of the screen in the window (--whole-pixels).
   void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
+  // While set, the keys the player types for the game are dropped; the
+  // window's own (full screen, Ctrl+Break, the close button) still act. For
+  // a host that gives the game keys from elsewhere (a session watched).
+  void set_game_keys_ignored(bool ignored) { game_keys_ignored_ = ignored; }
+  // Handles the window's events for up to timeout_ms, less when a break is
+  // noted; with the window closed, waits for a signal as long.
+  void WaitForWindowEvents(int timeout_ms);
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -38,8 +45,10 @@ class SdlHost : public Host {
   void DrainEvents();
   // The three ways of waiting: on the display's connection and the wake-up
   // pipe; in SDL's own wait, woken by the waker thread; on the terminal.
-  void WaitOnDisplayConnection(KeyWait how);
-  void WaitInSdl(KeyWait how);
+  // until_key: on until a key or a break is in; else back after the first
+  // events or the timeout (-1: none).
+  void WaitOnDisplayConnection(int timeout_ms, bool until_key);
+  void WaitInSdl(int timeout_ms);
   bool WaitOnTerminal(KeyWait how);
   void StartWaker();
   void StopWaker();
@@ -51,6 +60,7 @@ class SdlHost : public Host {
   // turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
   std::thread waker_;
   Terminal terminal_;
+  bool game_keys_ignored_ = false;
 };
 
 }  // namespace platform::sdl

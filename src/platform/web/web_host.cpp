@@ -177,8 +177,12 @@ bool WebHost::WaitForKeys(KeyWait how) {
   // are put there each time the screens may have changed.
   if (session_.dump && shown_since_dump_) Dump({0, true});
   shown_since_dump_ = false;
-  page_wait(how == KeyWait::Block ? -1 : kPollMilliseconds);
-  return KeyWaiting();
+  // A program that polls again with nothing drawn since waits for a key:
+  // the page sleeps until one comes.
+  page_wait(how == KeyWait::Block || how == KeyWait::Idle ? -1 : kPollMilliseconds);
+  // As in the window: keys that came during a poll are there for the next
+  // test, and this one found none.
+  return how == KeyWait::Block && KeyWaiting();
 }
 
 // A replay link's session keeps the runner's clock to its end, so that keys

@@ -1,0 +1,70 @@
+// What recording a session costs: the whole program on the headless host
+// playing 1,000 keys on the 30 x 16 board, each key in a look of its own (as
+// a player types them), with and without a recording host that writes the
+// session into a real file; processor time per key, and the size of the
+// session those 1,000 keys make. A run is 1,000 keys, so its time in ms is
+// the time of one key in µs.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/headless_host.h"
+#include "platform/record_file.h"
+#include "platform/recording_host.h"
+#include "platform/run.h"
+#include "platform/session.h"
+#include "shell/program.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int kKeys = 1000;
+
+// Into the 30 x 16 game, then arrows back and forth with a flag now and then,
+// each burst one key; the run ends waiting in the game.
+std::vector<platform::KeyBurst> Keys() {
+  std::string script = "Enter | Enter | Down Down Enter";
+  const char* moves[] = {"Right", "Right", "Down", "Left", "Up", "Left", "Enter", "Right", "Down", "Up"};
+  for (int i = 0; i < kKeys; ++i) script += std::string(" | ") + moves[i % 10];
+  std::string error;
+  auto bursts = platform::ParseKeyScript(script, error);
+  if (!bursts) throw std::invalid_argument(error);
+  return *bursts;
+}
+
+void Play(benchmark::State& state, bool record) {
+  const std::vector<platform::KeyBurst> keys = Keys();
+  test_support::TempDir folder;  // sets the picture folder; put back below
+  platform::SetFileFolders({MINEFIELD_BENCH_ART_DIR});
+  const std::string path = (folder.path() / "session").string();
+  for (auto _ : state) {
+    platform::HeadlessHost host(keys, 118);
+    if (!record) {
+      platform::RunProgram(host, MinefieldProgram);
+      continue;
+    }
+    platform::SessionFile file(path, false);
+    platform::SessionWriter writer([&file](std::string_view text) { file.Write(text); });
+    platform::RecordingHost recorder(host, writer);
+    platform::RunProgram(recorder, MinefieldProgram);
+  }
+  if (record) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    state.counters["session_bytes"] = static_cast<double>(info.st_size);
+  }
+  platform::SetFileFolders({"."});
+}
+
+void BM_ThousandKeys(benchmark::State& state) { Play(state, false); }
+void BM_ThousandKeysRecorded(benchmark::State& state) { Play(state, true); }
+
+BENCHMARK(BM_ThousandKeys)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK(BM_ThousandKeysRecorded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""End-to-end tests of sessions: games typed into the real window at
+different speeds (single keys with pauses, bursts typed with no delay so that
+several keys come in one look), recorded as the game goes, then replayed with
+minefield-replay --session: the runner's screens equal the window's pixel for
+pixel and its text screen what the terminal showed; a killed game's session
+replays up to its last look; --watch plays a session back in the window.
+
+    sessions.py TEST --game BIN --replay BIN --xwindow BIN --art DIR
+
+Exits 77 (skipped) only when there is no Xvfb to run."""
+import argparse
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictures  # noqa: E402
+from e2e import SKIP, Failure, XServer  # noqa: E402
+
+
+def key_words(session):
+    """The key words a session holds so far, Idle looks left out."""
+    try:
+        with open(session, encoding='utf-8') as f:
+            lines = f.read().split('\n')[1:-1]
+    except FileNotFoundError:
+        return []
+    words = []
+    for line in lines:
+        parts = line.split()
+        if parts and parts[0] != 'clock':
+            words += [w for w in parts[1:] if not w.startswith('Idle')]
+    return words
+
+
+def replay(args, work, *options):
+    """Runs the runner; returns the paths of its screen, text screen and report."""
+    out = {name: os.path.join(work, 'replay-' + name) for name in ('screen.png', 'console.txt', 'report.txt')}
+    subprocess.run([args.replay, '--art', args.art, *options, '--screen', out['screen.png'], '--console',
+                    out['console.txt'], '--report', out['report.txt']], check=True, stderr=subprocess.DEVNULL)
+    return out
+
+
+def same_screen(shot_path, png_path):
+    """Whether the window (a PPM) shows the runner's screen (a palette PNG),
+    each pixel of the picture by the top-left of its block."""
+    shot = pictures.read_ppm(shot_path)
+    expected = pictures.read_png_rgb(png_path)
+    width, height, rows = shot
+    scale = max(1, min(width // 640, height // 480))
+    left = (width - 640 * scale) // 2
+    top = (height - 480 * scale) // 2
+    want = expected[2]
+    for y in range(480):
+        row = rows[top + y * scale]
+        if [row[left + x * scale] for x in range(640)] != want[y]:
+            return False
+    return True
+
+
+class Window:
+    """The game in the X server, started with these options."""
+
+    def __init__(self, args, xserver, options, env=None):
+        self.args = args
+        self.env = dict(env or os.environ, DISPLAY=xserver.display)
+        self.env.pop('WAYLAND_DISPLAY', None)
+        self.env.pop('SDL_VIDEODRIVER', None)
+        self.process = subprocess.Popen([args.game, *options], cwd=args.art, env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = self.tool('find', 'Minefield', '10').strip()
+        subprocess.run(['xdotool', 'windowfocus', '--sync', self.window], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def tool(self, *words):
+        done = subprocess.run([self.args.xwindow, *words], env=self.env, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise Failure('xwindow %s: %s' % (' '.join(words), done.stderr.strip()))
+        return done.stdout
+
+    def xdotool(self, *words):
+        subprocess.run(['xdotool', *words], env=self.env, check=True)
+
+    def shot(self, path):
+        self.tool('shot', self.window, path)
+        return path
+
+
+def wait_until_shown(args, game, work, name, options, keys_typed=None, session=None, seconds=20):
+    """Waits until the session holds the keys typed so far (when given) and
+    the window shows what the runner shows for the options; returns the
+    window's screenshot."""
+    deadline = time.monotonic() + seconds
+    shot = os.path.join(work, 'shot.ppm')
+    while True:
+        if keys_typed is None or len(key_words(session)) >= keys_typed:
+            expected = replay(args, work, *options)['screen.png']
+            if same_screen(game.shot(shot), expected):
+                return shot
+        if time.monotonic() > deadline:
+            saved = os.path.join(args.out, 'sessions-%s.png' % name.replace(' ', '-'))
+            pictures.write_png_rgb(saved, *pictures.read_ppm(game.shot(shot)))
+            words = ' '.join(key_words(session)) if session else '-'
+            raise Failure('%s: the window (saved as %s) never showed what the runner shows for %s; session words: %s'
+                          % (name, saved, ' '.join(options), words))
+        time.sleep(0.05)
+
+
+def console_rows(path):
+    with open(path, encoding='utf-8') as f:
+        return [line.rstrip() for line in f.read().split('\n')[:20]]
+
+
+def test_typed(args):
+    """A game recorded with no option at all (the last session), typed in
+    steps; after each the window equals the runner's replay of the session so
+    far; at the end the whole session replays to the last graphics screen and
+    to the closing screen the terminal shows, with status 0."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-sessions-')
+    socket = 'minefield-sessions-%d' % os.getpid()
+    tmux = ['tmux', '-L', socket, '-f', '/dev/null']
+    session = os.path.join(work, 'state', 'minefield', 'last-session')
+    try:
+        script = os.path.join(work, 'run.sh')
+        with open(script, 'w') as f:
+            f.write('cd "%s" || exit 1\n' % args.art)
+            # The sanitizer build's leak check lists its suppressions otherwise.
+            f.write('LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0" XDG_STATE_HOME="%s/state" '
+                    'DISPLAY=%s "%s" 2>"%s/err"\n' % (work, xserver.display, args.game, work))
+            f.write('echo "status=$?"\n')
+            f.write('sleep 60\n')
+        subprocess.run(tmux + ['new-session', '-d', '-x', '100', '-y', '40', 'sh ' + script], check=True,
+                       env=dict(os.environ, TERM='xterm-256color'))
+
+        class InTmux(Window):
+            def __init__(self):  # the game is tmux's; only the window is found here
+                self.args = args
+                self.env = dict(os.environ, DISPLAY=xserver.display)
+                self.window = self.tool('find', 'Minefield', '10').strip()
+                subprocess.run(['xdotool', 'windowfocus', '--sync', self.window], env=self.env, check=True)
+
+        game = InTmux()
+        typed = 0
+
+        def step(name, words, keys):
+            nonlocal typed
+            game.xdotool(*words)
+            typed += keys
+            shot = wait_until_shown(args, game, work, name, ['--session', session], typed, session)
+            print('ok: %s: the window shows the replay of its session' % name)
+            return shot
+
+        step('splash burst', ['type', '--delay', '0', 'xyz'], 3)
+        step('main menu', ['key', 'Return'], 1)
+        step('level menu burst', ['key', '--delay', '0', 'Down', 'Up'], 2)
+        step('a game', ['key', 'Return'], 1)
+        step('game burst', ['type', '--delay', '0', 'MMPPK'], 5)
+        step('single keys', ['key', '--delay', '250', 'Down', 'Return', 'Left'], 3)
+        step('Tab with keys behind it', ['key', '--delay', '0', 'Tab', 'Right', 'Right', 'space'], 4)
+        step('out of the game', ['key', 'Escape'], 1)
+        # A lost game's Esc reaches the main menu, which opens the level menu.
+        level_menu = replay(args, work, '--keys', 'Enter | Enter | Enter | Esc | Esc')['screen.png']
+        if same_screen(game.shot(os.path.join(work, 'shot.ppm')), level_menu):
+            step('back to the main menu', ['key', 'Escape'], 1)
+        last_graphics = os.path.join(work, 'last-graphics.ppm')
+        shutil.copy(step('QUIT marked', ['key', '--delay', '100', 'Down', 'Down'], 2), last_graphics)
+        game.xdotool('key', 'Return')
+
+        def pane():
+            return subprocess.run(tmux + ['capture-pane', '-p'], capture_output=True, text=True, check=True).stdout
+
+        def wait_for(text, what):
+            deadline = time.monotonic() + 20
+            while text not in pane():
+                if time.monotonic() > deadline:
+                    raise Failure('%s: not in the terminal:\n%s' % (what, pane()))
+                time.sleep(0.05)
+
+        closing = console_rows(replay(args, work, '--keys', 'Enter | Down Down Enter |')['console.txt'])
+        wait_for(closing[2].strip() or closing[3].strip(), 'the closing screen')
+        time.sleep(0.2)
+        shown = [line.rstrip() for line in pane().split('\n')[:20]]
+        subprocess.run(tmux + ['send-keys', 'z'], check=True)
+        wait_for('status=0', 'the game ending with status 0')
+
+        out = replay(args, work, '--session', session)
+        with open(out['report.txt']) as f:
+            report = f.read()
+        if not report.startswith('end=exit\nstatus=0\n'):
+            raise Failure('the replayed session ends otherwise: %r' % report)
+        if not same_screen(last_graphics, out['screen.png']):
+            raise Failure('the runner\'s last graphics screen differs from the window\'s last one')
+        print('ok: the whole session replays to the window\'s last screen, pixel for pixel, and to status 0')
+        if console_rows(out['console.txt']) != shown:
+            raise Failure('the runner\'s text screen differs from the terminal:\n%s\nexpected:\n%s' %
+                          ('\n'.join(shown), '\n'.join(console_rows(out['console.txt']))))
+        print('ok: the runner\'s text screen is what the terminal showed')
+        with open(os.path.join(work, 'err')) as f:
+            said = f.read()
+        if said:
+            raise Failure('the game wrote to standard error: ' + said[:2000])
+    finally:
+        subprocess.run(tmux + ['kill-server'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_killed_and_watched(args):
+    """A game recorded with --record and killed mid-game replays up to its
+    last look; --watch shows the same in the window, the player's keys
+    dropped meanwhile, and then the keyboard is the player's."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-sessions-')
+    session = os.path.join(work, 'game.session')
+    try:
+        env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, 'state'))
+        game = Window(args, xserver, ['--record', session], env)
+        typed = 0
+        for name, words, keys in [
+            ('splash', ['key', 'Return'], 1),
+            ('level menu', ['key', 'Return'], 1),
+            ('16 x 16', ['key', '--delay', '0', 'Down', 'Return'], 2),
+            ('moves', ['type', '--delay', '0', 'MMMPP'], 5),
+            ('a flag', ['key', 'Return'], 1),
+            ('Tab with keys behind it', ['key', '--delay', '0', 'Tab', 'Right', 'Down', 'Down', 'Return'], 5),
+            ('a pause, then single keys', ['key', '--delay', '300', 'Left', 'Return'], 2),
+        ]:
+            game.xdotool(*words)
+            typed += keys
+            shot = wait_until_shown(args, game, work, name, ['--session', session], typed, session)
+        last = os.path.join(work, 'last.ppm')
+        shutil.copy(shot, last)
+        game.process.kill()
+        game.process.communicate()
+        if os.path.exists(os.path.join(work, 'state')):
+            raise Failure('with --record the last session was written too')
+
+        out = replay(args, work, '--session', session)
+        with open(out['report.txt']) as f:
+            report = f.read()
+        if not report.startswith('end=waiting\n'):
+            raise Failure('a killed game\'s session ends otherwise: %r' % report)
+        if not same_screen(last, out['screen.png']):
+            raise Failure('the killed game\'s session replays to another screen')
+        print('ok: a killed game\'s session replays to its last screen')
+
+        printed = subprocess.run([args.replay, '--session', session, '--print-command'], capture_output=True,
+                                 text=True, check=True).stdout
+        command = shlex.split(printed)
+        keys = command[command.index('--keys') + 1]
+        clock = command[command.index('--clock') + 1]
+
+        watcher = Window(args, xserver, ['--watch', session, '--speed', '2'], env)
+        watcher.xdotool('key', '--delay', '0', 'Escape', 'Tab', 'space')  # dropped while it plays
+        wait_until_shown(args, watcher, work, 'watched', ['--clock', clock, '--keys', keys])
+        print('ok: --watch shows the session\'s last screen, the player\'s keys dropped while it played')
+        watcher.xdotool('key', 'Right')
+        wait_until_shown(args, watcher, work, 'played on', ['--clock', clock, '--keys', keys + ' | Right'])
+        print('ok: after the session the keyboard is the player\'s')
+        watcher.process.terminate()
+        status = watcher.process.wait(10)
+        if status != 255:
+            raise Failure('SIGTERM while watching ends with %d, not 255' % status)
+        if os.path.exists(os.path.join(work, 'state')):
+            raise Failure('watching wrote a last session')
+    finally:
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('test')
+    parser.add_argument('--game', required=True)
+    parser.add_argument('--replay', required=True)
+    parser.add_argument('--xwindow', required=True)
+    parser.add_argument('--art', required=True)
+    parser.add_argument('--out', default=tempfile.gettempdir())
+    args = parser.parse_args()
+    if shutil.which('Xvfb') is None:
+        print('Xvfb is not installed (scripts/install-deps installs it)')
+        return SKIP
+    tests = {'typed': lambda: test_typed(args), 'killed-watched': lambda: test_killed_and_watched(args)}
+    try:
+        tests[args.test]()
+    except Failure as failure:
+        print('FAILED: %s' % failure)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,160 @@
+// A whole game recorded as a session and replayed by the runner from the
+// file: every frame, the last screen, the text screen and the ending are
+// what the recorded run showed.
+#include "platform/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/record_file.h"
+#include "platform/recording_host.h"
+#include "platform/run.h"
+#include "replay.h"
+#include "shell/program.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string ArtDir() {
+  const char* art = std::getenv("MINEFIELD_ART_DIR");
+  return art != nullptr ? art : "";
+}
+
+// What a run showed: a hash of each frame, the last screen, the text screen
+// and the ending.
+struct Shown {
+  std::vector<uint64_t> frames;
+  std::vector<uint8_t> screen;
+  std::string console;
+  std::string report;
+};
+
+uint64_t ScreenHash() {
+  uint64_t hash = 1469598103934665603ULL;
+  for (const auto& row : platform::Screen.pixels) {
+    for (const uint8_t pixel : row) hash = (hash ^ pixel) * 1099511628211ULL;
+  }
+  return hash;
+}
+
+Shown Capture(const platform::ProgramEnd& end, std::vector<uint64_t> frames) {
+  Shown shown;
+  shown.frames = std::move(frames);
+  const auto* first = &platform::Screen.pixels[0][0];
+  shown.screen.assign(first, first + sizeof platform::Screen.pixels);
+  shown.console = replay::ConsoleText();
+  shown.report = replay::ReportText(end);
+  return shown;
+}
+
+struct GameCase {
+  const char* name;
+  const char* keys;
+  uint32_t seed;
+};
+
+class RecordedGame : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(RecordedGame, ReplaysFromItsSessionIntoTheSameScreens) {
+  const GameCase& c = GetParam();
+  ASSERT_FALSE(ArtDir().empty());
+  std::string error;
+  platform::HeadlessHost played(*platform::ParseKeyScript(c.keys, error), c.seed);
+  std::vector<uint64_t> frames;
+  played.on_frame = [&] { frames.push_back(ScreenHash()); };
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; });
+  platform::RecordingHost recorder(played, writer);
+  platform::SetFileFolders({ArtDir()});
+  const platform::ProgramEnd end = platform::RunProgram(recorder, MinefieldProgram);
+  platform::SetFileFolders({"."});
+  const Shown recorded = Capture(end, frames);
+
+  test_support::TempDir folder;
+  const std::string path = (folder.path() / "session").string();
+  std::ofstream(path, std::ios::binary) << text;
+  auto options = replay::ParseArguments({"--art", ArtDir(), "--session", path}, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  std::vector<uint64_t> replayed_frames;
+  options->on_wait = [&] { replayed_frames.push_back(ScreenHash()); };
+  const replay::Result result = replay::Run(*options);
+  const Shown replayed = Capture(result.end, replayed_frames);
+
+  EXPECT_EQ(replayed.frames, recorded.frames);
+  EXPECT_TRUE(replayed.screen == recorded.screen);
+  EXPECT_EQ(replayed.console, recorded.console);
+  EXPECT_EQ(replayed.report, recorded.report);
+  EXPECT_GE(recorded.frames.size(), 2U);
+}
+
+// Bursts at the splash and in the menus, deals and Tab, floods, a lost game,
+// a break, the closing screen; bursts several keys long and looks that bring
+// nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Games, RecordedGame,
+    ::testing::Values(GameCase{"splash_burst", "x y z | Enter | Down Down Up | Enter | Down Enter", 0},
+                      GameCase{"tab_and_flood", "Enter | Enter | Enter | Space | Tab | Right Right Space Tab | Space",
+                               4},
+                      GameCase{"big_board", "Enter | Enter | Down Down Enter | Idle*3 Space Space | Tab Tab | Left", 9},
+                      GameCase{"lost_then_menu",
+                               "Enter | Enter | Enter | Space Down Space Right Space Right Space "
+                               "Down Space Down Space | Idle Enter | Esc",
+                               42},
+                      GameCase{"break_mid_game", "Enter | Enter | Enter | Right Down | Enter Break", 7},
+                      GameCase{"closing_screen", "Enter | Down Down Enter | q", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionOption, RefusesWhatItCannotReplay) {
+  test_support::TempDir folder;
+  const std::string session = (folder.path() / "s").string();
+  std::ofstream(session) << "minefield session 0.0.1\n";
+  const std::string missing = (folder.path() / "none").string();
+  const std::vector<std::vector<std::string>> bad = {
+      {"--session", session},
+      {"--session", missing},
+      {"--session", session, "--keys", "Enter"},
+      {"--session", session, "--seed", "4"},
+      {"--clock", "5,x"},
+      {"--clock", ""},
+      {"--clock", "5", "--seed", "4"},
+      {"--print-command=yes"},
+  };
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(replay::ParseArguments(args, error).has_value()) << args[0] << " " << args[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// A session turns into one command line that replays the same game.
+TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
+  test_support::TempDir folder;
+  const std::string session = (folder.path() / "s").string();
+  std::ofstream(session) << "minefield session " << platform::GameVersion()
+                         << "\n16 Idle\n900 Enter\nclock 123\n5 Idle*3\n7 #124 Down\nclock 4\n";
+  std::string error;
+  // The probe of --screen makes the file: in the test's own folder.
+  const std::string screen = (folder.path() / "it's.png").string();
+  const auto options = replay::ParseArguments({"--session", session, "--screen", screen}, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  const std::string quoted = screen.substr(0, screen.size() - 8) + "it'\\''s.png'";
+  EXPECT_EQ(replay::CommandLine(*options),
+            "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down' --screen '" + quoted + "\n");
+  const auto plain = replay::ParseArguments({"--clock", "123,4", "--keys", "Idle Enter Idle*3 #124 Down"}, error);
+  ASSERT_TRUE(plain.has_value()) << error;
+  EXPECT_EQ(plain->keys, options->keys);
+  EXPECT_EQ(plain->clock, options->clock);
+}
+
+// The clock's readings come in order, then go on from the last one.
+TEST(ClockOption, ReadingsInOrderThenOnFromTheLast) {
+  std::vector<uint32_t> got;
+  platform::HeadlessHost host({});
+  host.SetClockReadings({50, 7});
+  for (int i = 0; i < 4; ++i) got.push_back(host.ClockHundredths());
+  EXPECT_EQ(got, (std::vector<uint32_t>{50, 7, 8, 9}));
+}
+
+}  // namespace

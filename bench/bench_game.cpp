@@ -7,9 +7,10 @@
 // keyboard empty and takes the next burst, so the span between the burst
 // holding the key and the next one is that key's work. Picture files opened
 // are counted by watching the picture folder with inotify, so nothing in the
-// game is touched; each picture drawn opens its file twice. Closings are
-// watched too, only so that no two openings in a row are merged into one
-// event.
+// game is touched: a picture kept in memory opens no file (before, each
+// picture drawn opened its file twice: 659 pictures for the flood, 673 for
+// Tab). Closings are watched too, only so that no two openings in a row are
+// merged into one event.
 #include <benchmark/benchmark.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "minefield/game.h"
 #include "minefield/play_helpers.h"
 #include "platform/headless_host.h"
+#include "platform/record_file.h"
 #include "platform/run.h"
 #include "platform/screen.h"
 #include "support/test_support.h"
@@ -50,6 +52,9 @@ class PictureFolder {
     for (const auto& [name, size] : pictures) {
       folder_.Write(name, test_support::PatternPicture(size.first, size.second));
     }
+    // The game's own pictures were written long before it runs: kept in
+    // memory from their first reading on, which a fresh file is not.
+    platform::SetKeptFileLimits({.settle = 0});
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ < 0) throw std::runtime_error("inotify");
   }
@@ -170,7 +175,6 @@ void MeasureKey(benchmark::State& state, const std::string& script, uint32_t see
   const long openings = PlayKey(script, seed, folder).second;
   folder.Watch(false);
   state.counters["file_openings"] = static_cast<double>(openings);
-  state.counters["pictures"] = static_cast<double>(openings) / 2;
 }
 
 void BM_SpaceFloodingTheLargestRegion(benchmark::State& state) {

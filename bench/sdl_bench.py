@@ -1,5 +1,25 @@
-"""The figures of the SDL2 window host; run by sdl_bench.sh with the build
-folder. Standard library only; needs Xvfb, xdotool and tmux."""
+"""The window host's figures, under X servers of its own (Xvfb): the game
+beside a bare SDL2 program (bench/bare_window.cpp) opened at the game's own
+window size, in rounds taking turns, the medians printed in one table with
+the goals: start to the first frame (from the server's damage events, by
+bench/first_frame.cpp), peak memory, processor time per key, the processor
+time and wake-ups of each waiting screen; and the headless heaviest keys
+from bench_game's results, when scripts/bench has written them.
+
+    python3 bench/sdl_bench.py BUILD
+
+BENCH_ROUNDS (7) rounds on each desktop of BENCH_DESKTOPS
+("1024x768 1920x1080": the game's window at 1x and 2x); BENCH_WAIT seconds
+(2) on each waiting screen. Standard library only; needs Xvfb, xdotool and
+tmux.
+
+To add a figure: describe it once in FIGURES (its unit and goal), measure
+it in a round (game_round, bare_round, or a step of your own called there)
+and record(desktop.size, name, 'game' or 'bare', value). Every figure
+recorded is printed with its median over the rounds; a desktop is one more
+size in BENCH_DESKTOPS.
+"""
+import json
 import os
 import shutil
 import signal
@@ -15,33 +35,88 @@ import e2e  # noqa: E402
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build')
 game = os.path.join(build, 'src', 'shell', 'minefield')
 bare = os.path.join(build, 'bench', 'bare_window')
+first_frame_tool = os.path.join(build, 'bench', 'first_frame')
 xwindow = os.path.join(build, 'tests', 'e2e', 'xwindow')
 art = os.path.join(build, 'art')
+ROUNDS = max(1, int(os.environ.get('BENCH_ROUNDS', '7')))
+DESKTOPS = os.environ.get('BENCH_DESKTOPS', '1024x768 1920x1080').split()
+WAIT = float(os.environ.get('BENCH_WAIT', '2'))
+KEYS = 200
+
 for tool in ('Xvfb', 'xdotool', 'tmux'):
     if shutil.which(tool) is None:
         sys.exit('sdl_bench: %s is missing (scripts/install-deps installs it)' % tool)
-for path in (game, bare, xwindow):
+for path in (game, bare, first_frame_tool, xwindow):
     if not os.access(path, os.X_OK):
         sys.exit('sdl_bench: %s is not built' % path)
 
-xserver = e2e.XServer()
-env = dict(os.environ, DISPLAY=xserver.display)
-env.pop('WAYLAND_DISPLAY', None)
+
+def within(share):
+    """Goal: the game's median within share of the bare program's."""
+    def goal(g, b):
+        return ('within %d%% of bare' % round(share * 100), b is not None and g <= b * (1 + share))
+    return goal
+
+
+def under(limit, unit):
+    def goal(g, b):
+        return ('under %g %s' % (limit, unit), g < limit)
+    return goal
+
+
+def none_while_waiting(g, b):
+    return ('0: nothing runs', g == 0)
+
+
+# name: (label, unit, format, goal); printed in this order.
+FIGURES = {
+    'first frame': ('start to first frame', 'ms', '%.1f', within(0.10)),
+    'peak memory': ('peak memory (VmHWM)', 'MiB', '%.1f', lambda g, b: (
+        'within 2 MiB of bare', b is not None and g <= b + 2)),
+    'per key': ('processor per key (%d arrows, 30x16)' % KEYS, 'ms', '%.3f', within(0.10)),
+}
+SCREENS = ('splash', 'main menu', 'help page', 'end of a game', 'closing screen')
+for screen in SCREENS:
+    FIGURES['cpu ' + screen] = ('processor on the %s (bare: waiting)' % screen, '%', '%.3f', None)
+    FIGURES['wakeups ' + screen] = ('wake-ups a second, %s' % screen, '/s', '%.1f', none_while_waiting)
+
+results = {}  # (desktop, name, who) -> [values]
+
+
+def record(desktop, name, who, value):
+    results.setdefault((desktop, name, who), []).append(value)
+
+
+def task_ids(pid):
+    return os.listdir('/proc/%d/task' % pid)
 
 
 def cpu_seconds(pid):
     """Processor time of every thread, from the scheduler's nanoseconds."""
     total = 0
-    for task in os.listdir('/proc/%d/task' % pid):
+    for task in task_ids(pid):
         with open('/proc/%d/task/%s/schedstat' % (pid, task)) as f:
             total += int(f.read().split()[0])
     return total / 1e9
 
 
-def busy(pid, seconds=5.0):
-    start = cpu_seconds(pid)
+def switches(pid):
+    """Times any thread of the process was switched in: its wake-ups."""
+    total = 0
+    for task in task_ids(pid):
+        with open('/proc/%d/task/%s/status' % (pid, task)) as f:
+            for line in f:
+                if line.startswith(('voluntary_ctxt_switches', 'nonvoluntary_ctxt_switches')):
+                    total += int(line.split()[1])
+    return total
+
+
+def waiting(pid, seconds=None):
+    """Processor share (%) and wake-ups a second over a quiet spell."""
+    seconds = WAIT if seconds is None else seconds
+    cpu, woken = cpu_seconds(pid), switches(pid)
     time.sleep(seconds)
-    return (cpu_seconds(pid) - start) / seconds * 100.0
+    return ((cpu_seconds(pid) - cpu) / seconds * 100.0, (switches(pid) - woken) / seconds)
 
 
 def peak_memory_mib(pid):
@@ -57,115 +132,192 @@ def gone(pid, sig=signal.SIGTERM):
         os.kill(pid, sig)
     except ProcessLookupError:
         return
-    for _ in range(200):
-        if not os.path.exists('/proc/%d' % pid):
+    for _ in range(300):
+        try:
+            with open('/proc/%d/stat' % pid) as f:
+                if f.read().split(') ')[1].startswith('Z'):
+                    return
+        except FileNotFoundError:
             return
-        with open('/proc/%d/stat' % pid) as f:
-            if f.read().split(') ')[1].startswith('Z'):
-                return
         time.sleep(0.01)
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
-def first_frame(title, program, cwd):
-    # Only the helper's own line comes through the pipe; the program's
-    # output goes to standard error.
-    out = subprocess.run([xwindow, 'first-frame', title, '--', program], cwd=cwd, env=env, check=True,
-                         stdout=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL).stdout
-    fields = dict(word.split('=') for word in out.split())
-    return int(fields['pid']), float(fields['ms'])
+class Desktop:
+    def __init__(self, size):
+        self.size = size
+        # e2e.XServer's Xvfb, at this desktop's size.
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            raise e2e.Failure('Xvfb did not start')
+        self.display = ':' + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        for name in ('WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
+            self.env.pop(name, None)
+        self.window_size = None  # the game's, from its first round
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+    def start(self, title, program, cwd):
+        """Starts the program; its pid, first frame (ms) and window size."""
+        out = subprocess.run([first_frame_tool, title, '10', '--'] + program, cwd=cwd, env=self.env, check=True,
+                             stdout=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL).stdout
+        fields = dict(word.split('=') for word in out.split())
+        return int(fields['pid']), float(fields['ms']), (int(fields['width']), int(fields['height']))
+
+    def keys(self, *names, delay=None):
+        command = ['xdotool', 'key'] + (['--delay', str(delay)] if delay is not None else []) + list(names)
+        subprocess.run(command, env=self.env, check=True)
+
+    def focus(self, title):
+        window = subprocess.run([xwindow, 'find', title, '10'], env=self.env, check=True, capture_output=True,
+                                text=True).stdout.strip()
+        subprocess.run(['xdotool', 'windowfocus', '--sync', window], env=self.env, check=True)
+        return window
+
+    def message_strip(self, window):
+        """The rows where the end of a game writes its message."""
+        path = os.path.join(build, 'sdl_bench_shot.ppm')
+        subprocess.run([xwindow, 'shot', window, path], env=self.env, check=True)
+        with open(path, 'rb') as f:
+            data = f.read()
+        os.unlink(path)
+        header_end = data.index(b'255\n') + 4
+        width, height = int(data.split()[1]), int(data.split()[2])
+        scale = max(1, height // 480)
+        return data[header_end + 28 * scale * width * 3:header_end + 40 * scale * width * 3]
 
 
-def keys(*names, delay=None):
-    command = ['xdotool', 'key'] + (['--delay', str(delay)] if delay is not None else []) + list(names)
-    subprocess.run(command, env=env, check=True)
-
-
-def focus(title):
-    window = subprocess.run([xwindow, 'find', title, '10'], env=env, check=True, capture_output=True,
-                            text=True).stdout.strip()
-    subprocess.run(['xdotool', 'windowfocus', '--sync', window], env=env, check=True)
-    return window
-
-
-def message_strip(window):
-    """The rows where the end of a game writes its message."""
-    path = os.path.join(build, 'sdl_bench_shot.ppm')
-    subprocess.run([xwindow, 'shot', window, path], env=env, check=True)
-    with open(path, 'rb') as f:
-        data = f.read()
-    os.unlink(path)
-    header_end = data.index(b'255\n') + 4
-    width = int(data.split()[1])
-    return data[header_end + 28 * width * 3:header_end + 40 * width * 3]
-
-
-try:
-    # Start-up to the first frame: five runs each, alternating.
-    game_ms, bare_ms = [], []
-    for run in range(5):
-        pid, ms = first_frame('bare window', bare, build)
-        bare_ms.append(ms)
-        time.sleep(0.3)
-        bare_peak = peak_memory_mib(pid)
-        if run == 4:
-            bare_idle = busy(pid)
-        gone(pid, signal.SIGKILL)
-        pid, ms = first_frame('Minefield', game, art)
-        game_ms.append(ms)
-        if run < 4:
-            gone(pid)
-    figures = []
-    window = focus('Minefield')
-    time.sleep(0.5)
-    figures.append(('splash', busy(pid)))
-    keys('Return')
-    time.sleep(0.5)
-    figures.append(('main menu', busy(pid)))
-    keys('Down', 'Return')
-    time.sleep(0.5)
-    figures.append(('help page', busy(pid)))
-    keys('Return')  # read by the main menu: the level menu
-    time.sleep(0.3)
-    keys('Return')  # the first level
-    time.sleep(0.5)
+def per_key_ms(desktop, pid):
     before = cpu_seconds(pid)
-    keys(*(['Right', 'Down', 'Left', 'Up'] * 50), delay=5)
+    desktop.keys(*(['Right', 'Down', 'Left', 'Up'] * (KEYS // 4)), delay=5)
     time.sleep(0.5)
-    per_key_ms = (cpu_seconds(pid) - before) / 200 * 1000.0
+    return (cpu_seconds(pid) - before) / KEYS * 1000.0
+
+
+def note_waiting(desktop, who, screen, pid):
+    share, woken = waiting(pid)
+    record(desktop.size, 'cpu ' + screen, who, share)
+    record(desktop.size, 'wakeups ' + screen, who, woken)
+
+
+def game_round(desktop):
+    pid, ms, size = desktop.start('Minefield', [game], art)
+    desktop.window_size = desktop.window_size or size
+    record(desktop.size, 'first frame', 'game', ms)
+    window = desktop.focus('Minefield')
+    time.sleep(0.3)
+    note_waiting(desktop, 'game', 'splash', pid)
+    desktop.keys('Return')
+    time.sleep(0.3)
+    note_waiting(desktop, 'game', 'main menu', pid)
+    desktop.keys('Down', 'Return')
+    time.sleep(0.3)
+    note_waiting(desktop, 'game', 'help page', pid)
+    desktop.keys('Return')  # read by the main menu too: the level menu
+    time.sleep(0.3)
+    desktop.keys('Down', 'Down', 'Return')  # 30 x 16
+    time.sleep(0.4)
+    record(desktop.size, 'per key', 'game', per_key_ms(desktop, pid))
     # Open cells until the game ends, a mine or a win.
-    strip = message_strip(window)
-    for step in range(400):
-        keys('space')
-        time.sleep(0.1)
-        if message_strip(window) != strip:
+    strip = desktop.message_strip(window)
+    for step in range(480):
+        desktop.keys('space')
+        time.sleep(0.05)
+        if desktop.message_strip(window) != strip:
             break
-        keys('Down' if step % 9 == 8 else 'Right')
-    figures.append(('end of a game', busy(pid)))
-    game_peak = peak_memory_mib(pid)
+        desktop.keys('Down' if step % 29 == 28 else 'Right')
+    time.sleep(0.3)
+    note_waiting(desktop, 'game', 'end of a game', pid)
+    record(desktop.size, 'peak memory', 'game', peak_memory_mib(pid))
     gone(pid)
 
     # The closing screen waits on a terminal: the game in tmux.
     socket = 'minefield-bench-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
     subprocess.run(tmux + ['new-session', '-d', '-c', art, '-x', '100', '-y', '40',
-                           'DISPLAY=%s exec %s' % (xserver.display, game)], check=True)
-    pane_pid = int(subprocess.run(tmux + ['display-message', '-p', '#{pane_pid}'], capture_output=True, text=True,
-                                  check=True).stdout)
-    focus('Minefield')
-    keys('Return')
-    time.sleep(0.3)
-    keys('Down', 'Down', 'Return')
-    time.sleep(0.5)
-    figures.append(('closing screen', busy(pane_pid)))
-    subprocess.run(tmux + ['kill-server'], stderr=subprocess.DEVNULL)
+                           'DISPLAY=%s exec %s' % (desktop.display, game)], check=True)
+    try:
+        pane_pid = int(subprocess.run(tmux + ['display-message', '-p', '#{pane_pid}'], capture_output=True,
+                                      text=True, check=True).stdout)
+        desktop.focus('Minefield')
+        desktop.keys('Return')
+        time.sleep(0.3)
+        desktop.keys('Down', 'Down', 'Return')
+        time.sleep(0.5)
+        note_waiting(desktop, 'game', 'closing screen', pane_pid)
+    finally:
+        subprocess.run(tmux + ['kill-server'], stderr=subprocess.DEVNULL)
 
-    print('%-34s %12s %12s' % ('', 'minefield', 'bare window'))
-    print('%-34s %9.1f ms %9.1f ms' % ('start to first frame (median of 5)', statistics.median(game_ms),
-                                       statistics.median(bare_ms)))
-    print('%-34s %8.1f MiB %8.1f MiB' % ('peak memory (VmHWM)', game_peak, bare_peak))
-    for name, share in figures:
-        print('%-34s %10.2f %%' % ('processor, 5 s on the ' + name, share))
-    print('%-34s %12s %10.2f %%' % ('processor, 5 s waiting', '', bare_idle))
-    print('%-34s %9.3f ms' % ('processor per key (200 arrows)', per_key_ms))
+
+def bare_round(desktop):
+    width, height = desktop.window_size
+    pid, ms, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
+    record(desktop.size, 'first frame', 'bare', ms)
+    time.sleep(0.3)
+    share, woken = waiting(pid)
+    for screen in SCREENS:
+        record(desktop.size, 'cpu ' + screen, 'bare', share)
+        record(desktop.size, 'wakeups ' + screen, 'bare', woken)
+    desktop.focus('bare window')
+    record(desktop.size, 'per key', 'bare', per_key_ms(desktop, pid))
+    record(desktop.size, 'peak memory', 'bare', peak_memory_mib(pid))
+    gone(pid)
+
+
+def median(desktop, name, who):
+    values = results.get((desktop, name, who))
+    return statistics.median(values) if values else None
+
+
+def print_table(desktops):
+    print('%-44s %12s %12s   %s' % ('', 'minefield', 'bare window', 'goal'))
+    for desktop in desktops:
+        w, h = desktop.window_size
+        print('desktop %s, window %dx%d, %d rounds taking turns (medians)' % (desktop.size, w, h, ROUNDS))
+        for name, (label, unit, fmt, goal) in FIGURES.items():
+            g, b = median(desktop.size, name, 'game'), median(desktop.size, name, 'bare')
+            if g is None:
+                continue
+            cell = lambda v: (fmt % v + ' ' + unit) if v is not None else ''  # noqa: E731
+            verdict = ''
+            if goal is not None:
+                text, met = goal(g, b)
+                verdict = '%s: %s' % (text, 'met' if met else 'NOT met')
+            print('  %-42s %12s %12s   %s' % (label, cell(g), cell(b), verdict))
+    heaviest = os.path.join(build, 'bench', 'bench_game.json')
+    if os.path.exists(heaviest):
+        with open(heaviest) as f:
+            runs = json.load(f)['benchmarks']
+        print('headless, the heaviest keys on 30x16 (median of 5)')
+        for prefix, label in (('BM_SpaceFloodingTheLargestRegion', 'largest flood'),
+                              ('BM_TabDealingAgain', 'Tab')):
+            for run in runs:
+                if run['name'].startswith(prefix) and run.get('aggregate_name') == 'median':
+                    ms = run['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[run['time_unit']]
+                    print('  %-42s %9.2f ms %12s   under 2 ms: %s' % (label, ms, '', 'met' if ms < 2 else 'NOT met'))
+
+
+desktops = []
+try:
+    for size in DESKTOPS:
+        desktop = Desktop(size)
+        desktops.append(desktop)
+        for _ in range(ROUNDS):
+            game_round(desktop)
+            bare_round(desktop)
+    print_table(desktops)
 finally:
-    xserver.close()
+    for desktop in desktops:
+        desktop.close()

@@ -1,6 +1,9 @@
 // DrawPicture: a 16-colour picture file drawn pixel by pixel through PutPixel.
 #include "picture/picture.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/record_file.h"
 #include "platform/screen.h"
 
@@ -16,6 +19,32 @@ static int32_t Field32(const PictureHeader& header, int at) {
   return static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
 }
 
+// Shortcut over what cannot be seen. PutPixel leaves out every point off
+// the screen, and whether a read succeeds follows from the file's size, so a
+// run of bytes whose pixel slots all lie past the width or land off the
+// screen may be moved over with SkipRecords instead of read byte by byte: the
+// same run-time error if the file ends among them, and the same counters
+// after them. The number of such bytes from the next one on (0 when the next
+// may show a pixel); `inside` gets how many of their slots lie inside the
+// width, each of which moves screen x and the column counter by one.
+static int32_t UnseenBytes(int16_t screen_x, int16_t screen_y, int16_t column, int32_t w, int32_t bytes_left,
+                           int32_t& inside) {
+  // The column counter stops at w, or wraps around past 32767 and never
+  // reaches a w above that.
+  const int32_t slots_left = 2 * bytes_left;
+  const int32_t inside_left = w > INT16_MAX ? slots_left : std::clamp(w - column, 0, slots_left);
+  if (inside_left == 0 || static_cast<uint16_t>(screen_y) >= kScreenHeight) {
+    inside = inside_left;
+    return bytes_left;
+  }
+  // Steps of screen x, which wraps around in 16 bits, before it lands on the screen.
+  const auto from = static_cast<uint16_t>(screen_x);
+  if (from < kScreenWidth) return 0;
+  const int32_t unseen = std::min(bytes_left, (65536 - int32_t{from}) / 2);
+  inside = std::min(2 * unseen, inside_left);
+  return unseen;
+}
+
 static uint16_t Field16(const PictureHeader& header, int at) {
   return static_cast<uint16_t>(header.bytes[at] | header.bytes[at + 1] << 8);
 }
@@ -23,7 +52,7 @@ static uint16_t Field16(const PictureHeader& header, int at) {
 int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transparent) {
   RecordFile file;
   if (!OpenRecordFile(file, name, 30)) return -1;
-  PictureHeader header;
+  PictureHeader header{};
   ReadRecord(file, &header);
   CloseRecordFile(file);
 
@@ -58,10 +87,26 @@ int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transpa
     SeekRecord(file, data_offset);
   }
 
+  // A closed screen ends the program at the first pixel, seen or not: no
+  // shortcut then.
+  const bool shortcut = platform::Screen.open;
+
   // Exactly h rows of exactly RowBytes bytes each; none when either is below 1.
   for (int32_t row = 0; row < h; ++row) {
     int16_t column = 0;
     for (int32_t byte = 0; byte < row_bytes; ++byte) {
+      int32_t inside = 0;
+      const bool maybe_unseen = static_cast<uint16_t>(screen_x) >= kScreenWidth ||
+                                static_cast<uint16_t>(screen_y) >= kScreenHeight || int32_t{column} >= w;
+      const int32_t unseen =
+          shortcut && maybe_unseen ? UnseenBytes(screen_x, screen_y, column, w, row_bytes - byte, inside) : 0;
+      if (unseen > 0) {
+        SkipRecords(file, static_cast<uint32_t>(unseen));
+        screen_x = static_cast<int16_t>(screen_x + inside);
+        column = static_cast<int16_t>(column + inside);
+        byte += unseen - 1;
+        continue;
+      }
       ReadRecord(file, &data_byte);
       const uint8_t halves[2] = {static_cast<uint8_t>(data_byte >> 4), static_cast<uint8_t>(data_byte & 0x0F)};
       for (const uint8_t index : halves) {

@@ -2,13 +2,17 @@
 // broken file ends the program.
 #include "picture/picture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
 #include <optional>
 
+#include "platform/record_file.h"
+#include "reference_picture.h"
 #include "support/test_support.h"
 
 using test_support::Picture4;
@@ -234,6 +238,194 @@ TEST(DrawPicture, FileReplacedBetweenDrawsShowsItsNewContent) {
   });
   EXPECT_EQ(drawn.result, 2);
   ExpectScreen(0, 0, {"...", "12A", "34A"}, "after the replacement");
+}
+
+// Headers that claim far more than the file holds or the screen shows:
+// rows and runs of bytes off the screen are moved over, not read one by one,
+// and the outcome must be what reading every byte gives: the same pixels,
+// the same result, the same run-time error at the same place.
+TEST(DrawPicture, HugeAndDamagedHeadersEndAsReadingEveryByte) {
+  struct Case {
+    const char* what;
+    PictureFields fields;
+    size_t pixel_bytes;  // the file holds this many after the offset
+    int16_t x, y;
+    uint8_t transparent = 0;
+  };
+  constexpr int32_t kWide = 65528;  // RowBytes 32764, every slot inside the width
+  const Case cases[] = {
+      {"widest and tallest, ends in the first row, off the screen", {kWide, 32767}, 5000, 0, 0},
+      {"widest and tallest, ends among the rows below the screen", {kWide, 32767}, 40 * 32764 + 77, 0, 0},
+      {"widest, rows on the screen first, x wrapping round to column 0",
+       {kWide, 32767},
+       3 * 32764 + 1000,
+       100,
+       -32767 + 2},
+      {"widest, from a negative x", {kWide, 4}, 4 * 32764, -30000, 10},
+      {"width 40000 from x -30000", {40000, 3}, 3 * 20000, -30000, 5},
+      {"width 40000: the column counter wraps before the slots reach the screen", {40000, 3}, 3 * 20000, 32000, 5},
+      {"width 700 from x -50, cut in the second row", {700, 9}, 352 + 100, -50, 0},
+      {"width 2000 from x 600", {2000, 5}, 5 * 1000, 600, 470},
+      {"width 33 at the right edge, transparent", {33, 6}, 6 * 20 - 3, 630, 30, 1},
+      {"640 x 32767: ends below the screen", {640, 32767}, 100 * 320 + 5, 0, 0},
+      {"640 x 32767: ends inside a row on the screen", {640, 32767}, 15 * 320 + 161, 0, 490 - 32767},
+      {"640 x 32767 from the top, whole", {640, 32767}, size_t{32767} * 320, 3, -32767 + 200},
+      {"width -3 reads four bytes a row, ends", {-3, 32767}, 4 * 1000 + 2, 0, 0},
+      {"rows below 16-bit y wrap around and never show", {64, 30000}, 30000 * 32 - 1, 0, 32767},
+      {"x wraps past 32767 and never shows", {100, 10}, 10 * 52, 32760, 10},
+      {"offset past the end", {kWide, 32767, 4, 0x7FFFFFF0U}, 0, 0, 0},
+      {"offset past the end, transparent", {kWide, 2, 4, 0x7FFFFFF0U}, 0, 0, 0, 1},
+      {"transparent, wide, cut", {kWide, 3}, 2 * 32764 + 9, -200, 1, 1},
+  };
+  static uint8_t expected[kScreenHeight][kScreenWidth];
+  for (const Case& c : cases) {
+    Bytes pixels(c.pixel_bytes);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + i / 251);
+    const Bytes file = PictureFile(c.fields, pixels);
+    TempDir dir;
+    dir.Write("huge.vlk", file);
+    std::memset(expected, kUntouched, sizeof expected);
+    const reference::Outcome want = reference::DrawPicture(file.data(), file.size(), c.x, c.y, c.transparent, expected);
+    const Drawn drawn = Draw("huge.vlk", c.x, c.y, c.transparent);
+    if (want.returned) {
+      EXPECT_EQ(drawn.result, want.result) << c.what;
+      EXPECT_EQ(drawn.run.end.status, 0) << c.what;
+    } else {
+      char line[64];
+      std::snprintf(line, sizeof line, "Runtime error 100 at 0002:%04X.\n", want.place & 0xFFFFU);
+      EXPECT_EQ(drawn.result, std::nullopt) << c.what;
+      EXPECT_EQ(drawn.run.standard_output, line) << c.what;
+    }
+    EXPECT_EQ(std::memcmp(expected, platform::Screen.pixels, sizeof expected), 0) << c.what << ": pixels differ";
+  }
+}
+
+// A closed screen ends the program at the first pixel, on the screen or off
+// it, before the file can run out.
+TEST(DrawPicture, ClosedScreenEndsAtTheFirstPixelEvenOffTheScreen) {
+  TempDir dir;
+  dir.Write("huge.vlk", PictureFile({65528, 32767}, Bytes(1000, 0x11)));
+  std::optional<int16_t> result;
+  const test_support::RunResult run =
+      test_support::RunHeadless([&] { result = DrawPicture(0, 0, "huge.vlk", 0); }, "", 0, false);
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(run.end.status, 1);
+}
+
+// A kept picture is read again whenever its file is no longer the same.
+TEST(DrawPicture, KeptPictureChangedShowsItsNewStateAtTheNextDraw) {
+  struct Restore {
+    ~Restore() { platform::SetKeptFileLimits({}); }
+  } restore;
+  // Kept from the first reading on, however fresh.
+  platform::SetKeptFileLimits({.settle = 0});
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> change;
+    std::optional<int16_t> result;
+    int status;
+    std::vector<std::string> screen;  // from (0, 0)
+  };
+  const Bytes changed = Picture4({"12", "34"});  // the same size as the first
+  const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
+    FILE* out = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  };
+  const auto set_time = [](const std::filesystem::path& path, int seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const Case cases[] = {
+      {"rewritten in place, the same size, another modification time",
+       [&](const std::filesystem::path& p) {
+         write(p, changed);
+         set_time(p, 2000);
+       },
+       2,
+       0,
+       {"..", "12", "34"}},
+      {"replaced by another file of the same size and time",
+       [&](const std::filesystem::path& p) {
+         const auto other = p.parent_path() / "other";
+         FILE* out = std::fopen(other.c_str(), "wb");
+         std::fwrite(changed.data(), 1, changed.size(), out);
+         std::fclose(out);
+         set_time(other, 1000);
+         std::filesystem::rename(other, p);
+       },
+       2,
+       0,
+       {"..", "12", "34"}},
+      {"cut short inside the bottom row",
+       [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 120); },
+       std::nullopt,
+       100,
+       {"...", "...", "AAA"}},
+      {"removed", [](const std::filesystem::path& p) { std::filesystem::remove(p); }, -1, 0, {}},
+      {"turned into a folder",
+       [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       },
+       -1,
+       0,
+       {}},
+      {"turned into a FIFO",
+       [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       -1,
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto path = dir.path() / "OPCLET.vlk";
+    dir.Write("OPCLET.vlk", SolidPicture(3, 2, 10));
+    set_time(path, 1000);
+    Drawn drawn;
+    drawn.run = RunWithScreen([&] {
+      DrawPicture(0, 0, "OPCLET.vlk", 0);  // kept now
+      c.change(path);
+      std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+      drawn.result = DrawPicture(0, 0, "OPCLET.vlk", 0);
+    });
+    EXPECT_EQ(drawn.result, c.result) << c.what;
+    EXPECT_EQ(drawn.run.end.status, c.status) << c.what;
+    ExpectScreen(0, 0, c.screen, c.what);
+  }
+}
+
+// A folder found without a picture is asked again once it has changed.
+TEST(DrawPicture, PictureAddedToAnEarlierFolderShowsAtTheNextDraw) {
+  TempDir dir;
+  const auto skin = dir.path() / "skin";
+  const auto own = dir.path() / "own";
+  std::filesystem::create_directory(skin);
+  std::filesystem::create_directory(own);
+  dir.Write("own/OPCLET.vlk", SolidPicture(2, 1, 10));
+  // Its search remembered at once; the file added below changes its
+  // modification time from this one.
+  struct Restore {
+    ~Restore() { platform::SetKeptFileLimits({}); }
+  } restore;
+  platform::SetKeptFileLimits({.settle = 0});
+  const timespec old[2] = {{1000, 0}, {1000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, skin.c_str(), old, 0), 0);
+  platform::SetFileFolders({skin.string(), own.string()});
+  Drawn drawn;
+  drawn.run = RunWithScreen([&] {
+    std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+    DrawPicture(0, 0, "OPCLET.vlk", 0);
+    DrawPicture(0, 1, "OPCLET.vlk", 0);
+    dir.Write("skin/opclet.VLK", SolidPicture(2, 1, 4));
+    drawn.result = DrawPicture(0, 2, "OPCLET.vlk", 0);
+  });
+  EXPECT_EQ(drawn.result, 1);
+  ExpectScreen(0, 0, {"..", "AA", "AA", "44"}, "the skin's picture after the own two");
 }
 
 }  // namespace

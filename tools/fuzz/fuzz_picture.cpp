@@ -1,53 +1,47 @@
-// Fuzzes the picture loader: the input is written as a picture file and
-// drawn at a few places, with and without transparency, each time as a whole
-// program on the headless host. A run that ends with a run-time error (a
-// read past the end is error 100) is a normal outcome; a crash, a sanitizer
-// report, a file left open or a result the loader cannot give is a fault.
-#include <fcntl.h>
-#include <stdlib.h>
+// Fuzzes the picture loader: the input is served from memory as a picture
+// file, through the same record-file code as a file on disk, and drawn at a
+// few places, with and without transparency. The services are set up once
+// for the whole process; between places only the screen rows a draw
+// marked as drawn are compared and set back. A draw that ends with a run-time error (a read past
+// the end is error 100) is a normal outcome; a crash, a sanitizer report, a
+// file left open, a result the loader cannot give, or any pixel, result or
+// error line other than the plain loop's (reference_picture) is a fault.
+// fuzz_picture_file covers the file on disk.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "picture/picture.h"
-#include "platform/headless_host.h"
+#include "platform/host.h"
 #include "platform/record_file.h"
 #include "platform/run.h"
 #include "platform/screen.h"
+#include "reference_picture.h"
 
 namespace {
 
-// One folder per process, reused by every input; removed at exit.
-struct FuzzFolder {
-  std::string path;
-  FuzzFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "minefield-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    path = pattern;
-    platform::SetFileFolders({path});
-  }
-  ~FuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+// Colour 16 never comes out of a picture, so it marks a pixel left alone.
+constexpr uint8_t kUntouched = 16;
+
+// A host that only opens its screen and keeps the last line written.
+class FuzzHost : public platform::Host {
+ public:
+  bool OpenScreen() override { return true; }
+  void CloseScreen() override {}
+  void ShowFrame(const platform::Frame&) override {}
+  bool WaitForKeys(platform::KeyWait) override { throw platform::ProgramEnded{{0, true}}; }
+  uint32_t ClockHundredths() override { return 0; }
+  void WriteStandardOutput(std::string_view text) override { output.assign(text); }
+  void Finish(const platform::ProgramEnd&, const platform::Frame&) override {}
+  std::string output;
 };
 
-void WritePicture(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || (size > 0 && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0) {
-    std::perror(path.c_str());
-    std::abort();
-  }
-}
-
-// The lowest free file descriptor: it moves when a run leaves a file open.
+// The lowest free file descriptor: it moves when a draw leaves a file open.
 int LowestFreeDescriptor() {
   const int fd = dup(0);
   if (fd >= 0) close(fd);
@@ -64,11 +58,34 @@ struct Place {
 constexpr Place kPlaces[] = {{0, 0, 0},     {123, 60, 1},    {-7, -3, 1},       {620, 440, 0},
                              {639, 479, 2}, {32760, 100, 1}, {-32768, 32767, 0}};
 
+uint8_t expected[reference::kHeight][reference::kWidth];
+
+// Every service reset and the screen opened, once: a program that only
+// opens the screen, on the real run-time.
+FuzzHost& SetUp() {
+  static FuzzHost host;
+  platform::RunProgram(host, [] {
+    int16_t driver = 9;
+    int16_t mode = 2;
+    InitGraph(driver, mode, "");
+  });
+  std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+  std::memset(platform::Screen.drawn_rows, 0, sizeof platform::Screen.drawn_rows);
+  std::memset(expected, kUntouched, sizeof expected);
+  return host;
+}
+
+[[noreturn]] void Fault(const Place& place, const char* what, bool returned, int16_t result, int status) {
+  std::fprintf(stderr, "fuzz_picture: at (%d, %d) transparent %u: %s; returned %d result %d status %d\n", place.x,
+               place.y, unsigned{place.transparent}, what, int{returned}, int{result}, status);
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const FuzzFolder folder;
-  WritePicture(folder.path + "/fuzz.vlk", data, size);
+  static FuzzHost& host = SetUp();
+  platform::ServeFromMemory("fuzz.vlk", data, size);
   const int free_descriptor = LowestFreeDescriptor();
 
   const bool short_header = size < 30;
@@ -76,31 +93,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto height = static_cast<int16_t>(short_header ? 0 : (data[22] | data[23] << 8));
 
   for (const Place& place : kPlaces) {
-    platform::HeadlessHost host({});
+    host.output.clear();
     int16_t result = 0;
     bool returned = false;
-    const platform::ProgramEnd end = platform::RunProgram(host, [&] {
-      int16_t driver = 9;
-      int16_t mode = 2;
-      InitGraph(driver, mode, "");
+    int status = 0;
+    try {
       result = DrawPicture(place.x, place.y, "fuzz.vlk", place.transparent);
       returned = true;
-    });
+    } catch (const platform::ProgramEnded& ended) {
+      status = ended.end.status;
+    }
     // A short header always ends the program; a picture of other depth is
     // always refused; any other call returns h unless a file step failed.
     bool fine = false;
     if (short_header) {
-      fine = !returned && end.status == 100;
+      fine = !returned && status == 100;
     } else if (!four_bits) {
-      fine = returned && result == -2 && end.status == 0;
+      fine = returned && result == -2 && status == 0;
     } else {
-      fine = returned ? (result == height && end.status == 0) : end.status != 0;
+      fine = returned ? result == height : status != 0;
     }
-    if (!fine || LowestFreeDescriptor() != free_descriptor) {
-      std::fprintf(stderr, "fuzz_picture: at (%d, %d) transparent %u: returned %d result %d status %d\n", place.x,
-                   place.y, unsigned{place.transparent}, int{returned}, int{result}, end.status);
-      std::abort();
+    if (!fine) Fault(place, "not a result the loader gives", returned, result, status);
+    if (LowestFreeDescriptor() != free_descriptor) Fault(place, "a file left open", returned, result, status);
+
+    const reference::Outcome want = reference::DrawPicture(data, size, place.x, place.y, place.transparent, expected);
+    char line[64] = "";
+    if (!want.returned) std::snprintf(line, sizeof line, "Runtime error 100 at 0002:%04X.\n", want.place & 0xFFFFU);
+    if (returned != want.returned || (returned && result != want.result) || host.output != line) {
+      Fault(place, "not as the plain loop ends", returned, result, status);
     }
+    // Every pixel drawn marks its row, so the rows the plain loop drew on
+    // are the only ones to compare and to set back.
+    for (int row = 0; row < reference::kHeight; ++row) {
+      if (platform::Screen.drawn_rows[row] != 0 && (row < want.first_row || row >= want.end_row)) {
+        Fault(place, "a row drawn that the plain loop leaves alone", returned, result, status);
+      }
+    }
+    const size_t at = static_cast<size_t>(want.first_row) * reference::kWidth;
+    const size_t length = static_cast<size_t>(want.end_row - want.first_row) * reference::kWidth;
+    if (std::memcmp(&platform::Screen.pixels[0][0] + at, &expected[0][0] + at, length) != 0) {
+      Fault(place, "pixels other than the plain loop's", returned, result, status);
+    }
+    std::memset(&platform::Screen.pixels[0][0] + at, kUntouched, length);
+    std::memset(&expected[0][0] + at, kUntouched, length);
+    std::memset(platform::Screen.drawn_rows, 0, sizeof platform::Screen.drawn_rows);
   }
+  platform::StopServingFromMemory();
   return 0;
 }

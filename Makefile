@@ -70,8 +70,11 @@ deb:
 	@scripts/install-deps play deb
 	@scripts/deb build-deb
 
-bench: build
+# Every benchmark: the native ones and the window's (scripts/bench), then
+# the web page's in headless Chromium.
+bench: build web
 	@scripts/bench $(BUILD)
+	@node bench/web_bench.js --site $(WEB_BUILD)/site
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz

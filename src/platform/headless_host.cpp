@@ -140,10 +140,8 @@ void HeadlessHost::ShowFrame(const Frame& frame) {
   if (frame.pixels != nullptr && on_frame) on_frame();
 }
 
-// The whole burst arrives at once; a Break in it is noted as it arrives.
-bool HeadlessHost::DeliverNextBurst() {
-  if (next_burst_ >= bursts_.size()) return false;
-  for (const ScriptKey& key : bursts_[next_burst_++]) {
+void DeliverScriptKeys(const KeyBurst& keys) {
+  for (const ScriptKey& key : keys) {
     if (key.is_break) {
       NoteBreak();
     } else if (key.lone_byte) {
@@ -152,6 +150,12 @@ bool HeadlessHost::DeliverNextBurst() {
       PushKey(key.ch, key.scan);
     }
   }
+}
+
+// The whole burst arrives at once; a Break in it is noted as it arrives.
+bool HeadlessHost::DeliverNextBurst() {
+  if (next_burst_ >= bursts_.size()) return false;
+  DeliverScriptKeys(bursts_[next_burst_++]);
   return true;
 }
 

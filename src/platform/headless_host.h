@@ -38,6 +38,10 @@ inline constexpr uint32_t kMostIdleLooks = 1000000;
 // "#0 #N", which the program reads exactly as the key.
 std::string KeyScriptWord(const ScriptKey& key);
 
+// Puts the keys of a burst into the keyboard as they arrive: a Break is
+// noted, "#N" is the byte alone, every other key its two bytes.
+void DeliverScriptKeys(const KeyBurst& keys);
+
 // InitGraph as the game calls it, for 640x480 in 16 colours: for tests and
 // tools that draw with the services.
 void InitGraphVga();

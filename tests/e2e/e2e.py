@@ -613,7 +613,9 @@ def test_low_memory(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
+def run_main(make_tests):
+    """Runs the test named on the command line, from the table that
+    make_tests(args) gives; the status for ctest."""
     parser = argparse.ArgumentParser()
     parser.add_argument('test')
     parser.add_argument('--game', required=True)
@@ -625,7 +627,17 @@ def main():
     if shutil.which('Xvfb') is None:
         print('Xvfb is not installed (scripts/install-deps installs it)')
         return SKIP
-    tests = {
+    try:
+        if make_tests(args)[args.test]() == SKIP:
+            return SKIP
+    except Failure as failure:
+        print('FAILED: %s' % failure)
+        return 1
+    return 0
+
+
+def main():
+    return run_main(lambda args: {
         'screens': lambda: test_screens(args),
         'scaling': lambda: test_scaling(args),
         'quit-menu': lambda: test_quit(args, 'menu', 0),
@@ -640,14 +652,7 @@ def main():
         'closed-output': lambda: test_closed_output(args),
         'no-terminal-output': lambda: test_no_terminal_output(args),
         'low-memory': lambda: test_low_memory(args),
-    }
-    try:
-        if tests[args.test]() == SKIP:
-            return SKIP
-    except Failure as failure:
-        print('FAILED: %s' % failure)
-        return 1
-    return 0
+    })
 
 
 if __name__ == '__main__':

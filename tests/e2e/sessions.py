@@ -9,7 +9,6 @@ replays up to its last look; --watch plays a session back in the window.
     sessions.py TEST --game BIN --replay BIN --xwindow BIN --art DIR
 
 Exits 77 (skipped) only when there is no Xvfb to run."""
-import argparse
 import os
 import shlex
 import shutil
@@ -21,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
-from e2e import SKIP, Failure, XServer  # noqa: E402
+from e2e import Failure, XServer, run_main  # noqa: E402
 
 
 def key_words(session):
@@ -276,24 +275,8 @@ def test_killed_and_watched(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('test')
-    parser.add_argument('--game', required=True)
-    parser.add_argument('--replay', required=True)
-    parser.add_argument('--xwindow', required=True)
-    parser.add_argument('--art', required=True)
-    parser.add_argument('--out', default=tempfile.gettempdir())
-    args = parser.parse_args()
-    if shutil.which('Xvfb') is None:
-        print('Xvfb is not installed (scripts/install-deps installs it)')
-        return SKIP
-    tests = {'typed': lambda: test_typed(args), 'killed-watched': lambda: test_killed_and_watched(args)}
-    try:
-        tests[args.test]()
-    except Failure as failure:
-        print('FAILED: %s' % failure)
-        return 1
-    return 0
+    return run_main(lambda args: {'typed': lambda: test_typed(args),
+                                  'killed-watched': lambda: test_killed_and_watched(args)})
 
 
 if __name__ == '__main__':

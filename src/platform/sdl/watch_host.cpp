@@ -24,15 +24,7 @@ bool WatchHost::WaitForKeys(KeyWait how) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
       window_.WaitForWindowEvents(static_cast<int>(std::min<int64_t>(left, 1000)));
     }
-    for (const ScriptKey& key : look.keys) {
-      if (key.is_break) {
-        NoteBreak();
-      } else if (key.lone_byte) {
-        PushByte(key.ch);
-      } else {
-        PushKey(key.ch, key.scan);
-      }
-    }
+    DeliverScriptKeys(look.keys);
     ++next_look_;
     taken_of_run_ = 0;
     if (next_look_ == session_.looks.size()) window_.set_game_keys_ignored(false);

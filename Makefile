@@ -47,13 +47,7 @@ play-build:
 # button: 255); one plain line for any other.
 play: PLAY_TARGETS = minefield_game
 play: play-build
-	@cd $(PLAY_BUILD)/art && { ../src/shell/minefield; status=$$?; \
-	case $$status in \
-	  0|255) ;; \
-	  1) echo "make play: the game found no display to open its window on (status 1)" >&2 ;; \
-	  129|1[3-9][0-9]|2[0-4][0-9]|25[0-4]) echo "make play: the game was ended by signal $$((status - 128))" >&2 ;; \
-	  *) echo "make play: the game stopped at a picture it could not read (run-time error $$status)" >&2 ;; \
-	esac; }
+	@cd $(PLAY_BUILD)/art && "$(CURDIR)/scripts/play" ../src/shell/minefield
 
 install: PLAY_TARGETS = minefield_game minefield-replay
 install: play-build

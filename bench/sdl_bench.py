@@ -26,6 +26,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -160,7 +161,10 @@ class Desktop:
         if not number:
             raise e2e.Failure('Xvfb did not start')
         self.display = ':' + number
-        self.env = dict(os.environ, DISPLAY=self.display)
+        # The game records its last session as it does for a player, into a
+        # folder of the bench's own rather than the home folder.
+        self.state = tempfile.mkdtemp(prefix='minefield-bench-state-')
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_STATE_HOME=self.state)
         for name in ('WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
             self.env.pop(name, None)
         self.window_size = None  # the game's, from its first round
@@ -168,6 +172,7 @@ class Desktop:
     def close(self):
         self.process.terminate()
         self.process.wait()
+        shutil.rmtree(self.state, ignore_errors=True)
 
     def start(self, title, program, cwd):
         """Starts the program; its pid, first frame (ms) and window size."""

@@ -252,7 +252,8 @@ def game_round(desktop):
     socket = 'minefield-bench-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
     subprocess.run(tmux + ['new-session', '-d', '-c', art, '-x', '100', '-y', '40',
-                           'DISPLAY=%s exec %s' % (desktop.display, game)], check=True)
+                           'DISPLAY=%s XDG_STATE_HOME=%s exec %s' % (desktop.display, desktop.state, game)],
+                   check=True)
     try:
         pane_pid = int(subprocess.run(tmux + ['display-message', '-p', '#{pane_pid}'], capture_output=True,
                                       text=True, check=True).stdout)

@@ -59,7 +59,7 @@ void SessionFile::Write(std::string_view text) {
 std::string LastSessionPath() {
   const char* state = std::getenv("XDG_STATE_HOME");
   std::string folder;
-  // The base directory specification ignores a relative path.
+  // XDG_STATE_HOME counts only as an absolute path, as XDG's base directories have it.
   if (state != nullptr && state[0] == '/') {
     folder = state;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {

@@ -50,9 +50,9 @@ class XServer:
 
 
 class Game:
-    def __init__(self, args, xserver, stdin=subprocess.DEVNULL, options=()):
+    def __init__(self, args, xserver, stdin=subprocess.DEVNULL, options=(), env=None):
         self.args = args
-        self.env = dict(os.environ, DISPLAY=xserver.display)
+        self.env = dict(env or os.environ, DISPLAY=xserver.display)
         self.env.pop('WAYLAND_DISPLAY', None)
         self.env.pop('SDL_VIDEODRIVER', None)
         self.process = subprocess.Popen([args.game, *options], cwd=args.art, env=self.env, stdin=stdin,

@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
-from e2e import Failure, XServer, run_main  # noqa: E402
+from e2e import Failure, Game, XServer, run_main  # noqa: E402
 
 
 def key_words(session):
@@ -63,25 +63,12 @@ def same_screen(shot_path, png_path):
     return True
 
 
-class Window:
-    """The game in the X server, started with these options."""
+class Window(Game):
+    """The game in the X server, started with these options; its screenshots
+    go to files."""
 
     def __init__(self, args, xserver, options, env=None):
-        self.args = args
-        self.env = dict(env or os.environ, DISPLAY=xserver.display)
-        self.env.pop('WAYLAND_DISPLAY', None)
-        self.env.pop('SDL_VIDEODRIVER', None)
-        self.process = subprocess.Popen([args.game, *options], cwd=args.art, env=self.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.window = self.tool('find', 'Minefield', '10').strip()
-        subprocess.run(['xdotool', 'windowfocus', '--sync', self.window], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def tool(self, *words):
-        done = subprocess.run([self.args.xwindow, *words], env=self.env, capture_output=True, text=True)
-        if done.returncode != 0:
-            raise Failure('xwindow %s: %s' % (' '.join(words), done.stderr.strip()))
-        return done.stdout
+        super().__init__(args, xserver, options=options, env=env)
 
     def xdotool(self, *words):
         subprocess.run(['xdotool', *words], env=self.env, check=True)

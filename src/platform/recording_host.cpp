@@ -100,7 +100,6 @@ bool RecordingHost::WaitForKeys(KeyWait how) {
   // A key the host answered for without putting it in the buffer (one that
   // waits in the terminal, for the shell to read): any key does the same.
   if (answer && keys.empty()) keys.push_back({0, 0, false, true});
-  last_look_broke_ = broke;
   writer_.Look(keys, Milliseconds());
   return answer;
 }
@@ -111,10 +110,9 @@ uint32_t RecordingHost::ClockHundredths() {
   return reading;
 }
 
-// A break that a signal noted between two looks took effect without a look:
-// it goes in as a look of its own, where a replay acts on it at its next look.
+// Every break comes in a look (the window's hosts note a signal's break in
+// the next look), so the session already holds it.
 void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
-  if (end.status == 255 && !last_look_broke_) writer_.Look({{0, 0, true}}, Milliseconds());
   writer_.Flush();
   inner_.Finish(end, last);
 }

@@ -60,7 +60,6 @@ class RecordingHost : public Host {
   Host& inner_;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
-  bool last_look_broke_ = false;
 };
 
 }  // namespace platform

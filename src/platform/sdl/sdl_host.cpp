@@ -26,7 +26,11 @@ constexpr int kPollMilliseconds = 16;
 // is in the foreground now.
 constexpr int kBackgroundLookMilliseconds = 200;
 
-bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
+// A signal's break is noted here, in a look.
+bool KeyWaiting() {
+  NoteSignalBreak();
+  return KeysInBuffer() > 0 || BreakPending();
+}
 
 }  // namespace
 
@@ -140,6 +144,7 @@ void SdlHost::WaitInSdl(int timeout_ms) {
 }
 
 void SdlHost::WaitForWindowEvents(int timeout_ms) {
+  NoteSignalBreak();
   if (BreakPending()) return;
   if (!window_.is_open()) {
     pollfd ready{WakeFd(), POLLIN, 0};
@@ -150,6 +155,7 @@ void SdlHost::WaitForWindowEvents(int timeout_ms) {
   } else {
     WaitInSdl(timeout_ms);
   }
+  NoteSignalBreak();
 }
 
 // The text screen: keys come from the terminal, if there is one.
@@ -191,6 +197,7 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
 bool SdlHost::WaitForKeys(KeyWait how) {
   if (!window_.is_open()) return WaitOnTerminal(how);
   const bool block = how == KeyWait::Block;
+  if (NoteSignalBreak()) return block;
   const int timeout = block || how == KeyWait::Idle ? -1 : kPollMilliseconds;
   if (window_.display_fd() >= 0) {
     WaitOnDisplayConnection(timeout, block);

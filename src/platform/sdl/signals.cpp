@@ -33,11 +33,15 @@ constexpr int kFatalSignals[] = {
 #endif
 };
 
-// SIGINT and SIGTERM act as Ctrl-Break: noted at once, and a blocked wait
-// ends.
+// A SIGINT or SIGTERM not yet noted as a Ctrl-Break.
+volatile sig_atomic_t signal_break = 0;
+
+// SIGINT and SIGTERM act as Ctrl-Break: a blocked wait ends, and the host
+// notes the break in that look (NoteSignalBreak), as the window's own
+// Ctrl+Pause is.
 void OnBreakSignal(int) {
   const int saved_errno = errno;
-  NoteBreak();
+  signal_break = 1;
   Wake('b');
   errno = saved_errno;
 }
@@ -100,6 +104,13 @@ Signals::~Signals() {
 }
 
 int WakeFd() { return wake_pipe[0]; }
+
+bool NoteSignalBreak() {
+  if (signal_break == 0) return false;
+  signal_break = 0;
+  NoteBreak();
+  return true;
+}
 
 void Wake(char why) {
   if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &why, 1);

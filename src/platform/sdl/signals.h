@@ -14,6 +14,12 @@ class Signals {
   Signals& operator=(const Signals&) = delete;
 };
 
+// A SIGINT or SIGTERM that came since the last call is noted as a
+// Ctrl-Break now: a host calls this while it looks for keys, so that a
+// signal's break, like the window's own, arrives in a look and a recorded
+// session holds it where it took effect. True when one was noted.
+bool NoteSignalBreak();
+
 // The read end of the wake-up pipe, -1 when there is none: readable when a
 // signal handler (or Wake) has written to it.
 int WakeFd();

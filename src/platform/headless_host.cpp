@@ -59,6 +59,7 @@ long IdleLooks(std::string_view word) {
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
   std::vector<KeyBurst> bursts;
   KeyBurst burst;
+  uint64_t idle_in_all = 0;
   // A burst ends at "|" and at an Idle word; only an Idle word makes an
   // empty one.
   auto end_burst = [&] {
@@ -82,6 +83,11 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
         return std::nullopt;
       }
       end_burst();
+      idle_in_all += static_cast<uint64_t>(idle);
+      if (idle_in_all > kMostIdleLooksInAll) {
+        error = "more than " + std::to_string(kMostIdleLooksInAll) + " looks that find nothing in all";
+        return std::nullopt;
+      }
       bursts.resize(bursts.size() + static_cast<size_t>(idle));
     } else if (auto named = kNamed.find(word); named != kNamed.end()) {
       burst.push_back(named->second);

@@ -30,8 +30,12 @@ using KeyBurst = std::vector<ScriptKey>;
 // puts the reason in error.
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error);
 
-// The most looks one "Idle*N" word stands for.
+// The most looks one "Idle*N" word stands for, and all of a script's Idle
+// words together: each look is kept as a burst of its own, so a script of a
+// few lines could otherwise ask for gigabytes. A real session comes nowhere
+// near (a look that finds nothing is a wake-up while the game waits).
 inline constexpr uint32_t kMostIdleLooks = 1000000;
+inline constexpr uint64_t kMostIdleLooksInAll = 4000000;
 
 // The word of a key script that gives this key to the program: its name, the
 // character, or "#N"; an extended key without a name gives the two bytes

@@ -89,6 +89,7 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
     return std::nullopt;
   }
   uint64_t end_ms = 0;
+  uint64_t idle_in_all = 0;
   size_t line_number = 1;
   for (size_t pos = header_end + 1; pos < text.size();) {
     const size_t end = text.find('\n', pos);
@@ -110,8 +111,12 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
       end_ms += number;
       look.end_ms = end_ms;
       if (ReadLookWords(words, look, why)) {
-        session.looks.push_back(std::move(look));
-        continue;
+        if (look.keys.empty()) idle_in_all += look.count;
+        if (idle_in_all <= kMostIdleLooksInAll) {
+          session.looks.push_back(std::move(look));
+          continue;
+        }
+        why = "more than " + std::to_string(kMostIdleLooksInAll) + " looks that find nothing in all";
       }
     } else {
       why = "an entry begins with 'clock' or a look's time in ms";

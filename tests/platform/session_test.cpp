@@ -122,6 +122,13 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
       {"a bad word", Header() + "16 Enterr\n", "line 2", {}, "", {}},
       {"a bad clock", Header() + "clock 99999999999\n", "line 2", {}, "", {}},
       {"a bad count", Header() + "16 Idle*0\n", "line 2", {}, "", {}},
+      {"more empty looks than any game makes",
+       Header() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
+                  "0 Idle*1000000\n1 Enter\n0 Idle\n",
+       "line 7: more than 4000000 looks",
+       {},
+       "",
+       {}},
   };
   for (const ReadCase& c : cases) {
     std::string error;
@@ -177,7 +184,8 @@ TEST(KeyScript, IdleIsALookThatBringsNothing) {
   ASSERT_EQ(bursts->size(), 6U);
   const std::vector<size_t> sizes = {0, 1, 0, 0, 1, 0};
   for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ((*bursts)[i].size(), sizes[i]) << i;
-  for (const char* bad : {"Idle*", "Idle*0", "Idle*x", "Idle*1000001", "Idles"}) {
+  for (const char* bad : {"Idle*", "Idle*0", "Idle*x", "Idle*1000001", "Idles",
+                          "Idle*1000000 Idle*1000000 Idle*1000000 Idle*1000000 x Idle"}) {
     EXPECT_FALSE(platform::ParseKeyScript(bad, error).has_value()) << bad;
   }
   // A poll that brings nothing leaves the next burst for the next look.

@@ -6,7 +6,20 @@
 
 #include "replay.h"
 
+static int Replay(int argc, char** argv);
+
+// Whatever fails outside the program's own steps (memory, a file system) is
+// one line and status 2, never an abort.
 int main(int argc, char** argv) {
+  try {
+    return Replay(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "minefield-replay: %s\n", e.what());
+    return 2;
+  }
+}
+
+static int Replay(int argc, char** argv) {
   // A standard output nobody reads is a write that fails, told like any.
   std::signal(SIGPIPE, SIG_IGN);
   std::string error;

@@ -360,7 +360,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LostOutputCase{"StandardOutputFull", "--report OUT/r.txt", ">/dev/full", 2},
                       LostOutputCase{"StandardOutputClosed", "--report OUT/r.txt", ">&-", 2},
                       LostOutputCase{"StandardOutputABrokenPipe", "--report OUT/r.txt", "BROKEN", 2},
-                      LostOutputCase{"AllWritten", "--report OUT/r.txt", ">/dev/null", 0}),
+                      LostOutputCase{"AllWritten", "--report OUT/r.txt", ">/dev/null", 0},
+                      // A device takes every output given to it, as before.
+                      LostOutputCase{"OutputsIntoOneDevice",
+                                     "--screen /dev/null --console /dev/null --report /dev/null", ">/dev/null", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

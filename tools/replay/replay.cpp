@@ -82,6 +82,15 @@ static std::filesystem::path Place(const std::string& path) {
   return place;
 }
 
+// A device or a pipe (/dev/null, /dev/stdout) takes every output written to
+// it, one after another: two outputs may name it.
+static bool TakesEveryOutput(const std::filesystem::path& place) {
+  std::error_code failed;
+  const auto type = std::filesystem::status(place, failed).type();
+  return !failed && (type == std::filesystem::file_type::character || type == std::filesystem::file_type::block ||
+                     type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket);
+}
+
 // Whether path is one of the frames' files (0001.png, 0002.png, ...) in
 // the folder.
 static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -199,6 +208,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
       const std::filesystem::path first = Place(*outputs[a].second);
       const std::filesystem::path second = Place(*outputs[b].second);
+      if (TakesEveryOutput(first)) continue;
       if (first == second || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
         error =
             std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second + "'";

@@ -97,6 +97,7 @@ bool RecordingHost::WaitForKeys(KeyWait how) {
   }
   const bool broke = BreakPending();
   if (broke) keys.push_back({0, 0, true});
+  last_look_broke_ = broke;
   // A key the host answered for without putting it in the buffer (one that
   // waits in the terminal, for the shell to read): any key does the same.
   if (answer && keys.empty()) keys.push_back({0, 0, false, true});
@@ -110,9 +111,12 @@ uint32_t RecordingHost::ClockHundredths() {
   return reading;
 }
 
-// Every break comes in a look (the window's hosts note a signal's break in
-// the next look), so the session already holds it.
+// The window's hosts note every break in a look (a signal's in the next
+// one), so the session holds it there. A host that noted one outside a look
+// still gets a session that ends as the game did: the break goes in as a
+// look of its own, where a replay acts on it at its next look.
 void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
+  if (end.status == 255 && !last_look_broke_) writer_.Look({{0, 0, true}}, Milliseconds());
   writer_.Flush();
   inner_.Finish(end, last);
 }

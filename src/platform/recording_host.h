@@ -58,6 +58,7 @@ class RecordingHost : public Host {
   uint64_t Milliseconds() const;
 
   Host& inner_;
+  bool last_look_broke_ = false;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
 };

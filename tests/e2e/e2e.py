@@ -92,6 +92,21 @@ class Game:
         return self.process.returncode, out, err
 
 
+def tmux_pane(tmux, colours=False):
+    """What the tmux pane shows, with its colours' escapes when asked."""
+    return subprocess.run(tmux + ['capture-pane', '-p'] + (['-e'] if colours else []),
+                          capture_output=True, text=True, check=True).stdout
+
+
+def wait_for_pane(tmux, text, what, seconds=20):
+    """Waits until the tmux pane shows text; a Failure naming what otherwise."""
+    deadline = time.monotonic() + seconds
+    while text not in tmux_pane(tmux):
+        if time.monotonic() > deadline:
+            raise Failure('%s: not in the terminal:\n%s' % (what, tmux_pane(tmux)))
+        time.sleep(0.05)
+
+
 def kill_children(pid):
     """Kills the processes that pid started (the game under the pane's
     shell), so that a failed test leaves none running."""
@@ -322,15 +337,10 @@ def test_closing_screen(args, ending):
         env = dict(os.environ, DISPLAY=xserver.display)
 
         def pane(colours=False):
-            return subprocess.run(tmux + ['capture-pane', '-p'] + (['-e'] if colours else []),
-                                  capture_output=True, text=True, check=True).stdout
+            return tmux_pane(tmux, colours)
 
         def wait_for(text, what):
-            deadline = time.monotonic() + 20
-            while text not in pane():
-                if time.monotonic() > deadline:
-                    raise Failure('%s: not in the terminal:\n%s' % (what, pane()))
-                time.sleep(0.05)
+            wait_for_pane(tmux, text, what)
 
         window = subprocess.run([args.xwindow, 'find', 'Minefield', '10'], env=env, capture_output=True,
                                 text=True, check=True).stdout.strip()

@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
-from e2e import Failure, Game, XServer, run_main  # noqa: E402
+from e2e import Failure, Game, XServer, run_main, tmux_pane, wait_for_pane  # noqa: E402
 
 
 def key_words(session):
@@ -160,14 +160,10 @@ def test_typed(args):
         game.xdotool('key', 'Return')
 
         def pane():
-            return subprocess.run(tmux + ['capture-pane', '-p'], capture_output=True, text=True, check=True).stdout
+            return tmux_pane(tmux)
 
         def wait_for(text, what):
-            deadline = time.monotonic() + 20
-            while text not in pane():
-                if time.monotonic() > deadline:
-                    raise Failure('%s: not in the terminal:\n%s' % (what, pane()))
-                time.sleep(0.05)
+            wait_for_pane(tmux, text, what)
 
         closing = console_rows(replay(args, work, '--keys', 'Enter | Down Down Enter |')['console.txt'])
         wait_for(closing[2].strip() or closing[3].strip(), 'the closing screen')

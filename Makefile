@@ -47,7 +47,7 @@ play-build:
 # button: 255); one plain line for any other.
 play: PLAY_TARGETS = minefield_game
 play: play-build
-	@cd $(PLAY_BUILD)/art && "$(CURDIR)/scripts/play" ../src/shell/minefield
+	@cd $(PLAY_BUILD)/art && "$(CURDIR)/scripts/play" ../src/app/minefield
 
 install: PLAY_TARGETS = minefield_game minefield-replay
 install: play-build
@@ -82,7 +82,7 @@ screenshots: build
 # The game in a web page: the host tools' outputs from the normal build,
 # then the page with emscripten in its own build folder.
 web: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target artgen platform
+	@cmake --build $(BUILD) -j $(JOBS) --target artgen pc
 	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(BUILD) $(WEB_BUILD)
 
 serve: web
@@ -91,7 +91,7 @@ serve: web
 
 # The page in headless Chromium, against minefield-replay.
 test-web: build web
-	node tests/web/browser_test.js --site $(WEB_BUILD)/site --replay $(BUILD)/tools/replay/minefield-replay --art $(BUILD)/art
+	node tests/hosts/web/browser_test.js --site $(WEB_BUILD)/site --replay $(BUILD)/src/app/replay/minefield-replay --art $(BUILD)/art
 
 bench-web: web
 	@node bench/web_bench.js --site $(WEB_BUILD)/site

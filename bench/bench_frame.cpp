@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/record_file.h"
-#include "platform/run.h"
-#include "platform/sdl/frame.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/sdl/frame.h"
 #include "shell/program.h"
 
 namespace {

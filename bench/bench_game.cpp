@@ -27,13 +27,13 @@
 #include <utility>
 #include <vector>
 
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "dos/screen.h"
+#include "hosts/headless/headless_host.h"
 #include "minefield/board.h"
 #include "minefield/game.h"
 #include "minefield/play_helpers.h"
-#include "platform/headless_host.h"
-#include "platform/record_file.h"
-#include "platform/run.h"
-#include "platform/screen.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <functional>
 #include <string>
 
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "dos/screen.h"
+#include "hosts/headless/headless_host.h"
 #include "picture/picture.h"
-#include "platform/headless_host.h"
-#include "platform/record_file.h"
-#include "platform/run.h"
-#include "platform/screen.h"
 #include "support/test_support.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/record_file.h"
-#include "platform/recording_host.h"
-#include "platform/run.h"
-#include "platform/session.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "hosts/headless/headless_host.h"
+#include "session/recording_host.h"
+#include "session/session.h"
 #include "shell/program.h"
 #include "support/test_support.h"
 

@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'e2e'))
 import e2e  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build')
-game = os.path.join(build, 'src', 'shell', 'minefield')
+game = os.path.join(build, 'src', 'app', 'minefield')
 bare = os.path.join(build, 'bench', 'bare_window')
 first_frame_tool = os.path.join(build, 'bench', 'first_frame')
 xwindow = os.path.join(build, 'tests', 'e2e', 'xwindow')

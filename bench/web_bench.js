@@ -10,8 +10,8 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const { Browser } = require('../tests/web/cdp');
-const { serve } = require('../tests/web/static_server');
+const { Browser } = require('../tests/hosts/web/cdp');
+const { serve } = require('../tests/hosts/web/static_server');
 
 const argv = process.argv.slice(2);
 const site = path.resolve(argv[argv.indexOf('--site') + 1] || 'build-web/site');

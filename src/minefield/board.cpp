@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/random.h"
+#include "dos/random.h"
 
 static_assert(sizeof(Board::MineGrid) == sizeof(Board::DoneGrid), "one grid is copied over the other");
 

@@ -1,8 +1,8 @@
 // Drawing the board, the cursor frame and cell faces, and opening cells.
 #include "minefield/draw.h"
 
+#include "dos/screen.h"
 #include "picture/picture.h"
-#include "platform/screen.h"
 
 // The character of an opened cell and its colour, from the code as it stands.
 // Count-0 cells show "0" whether still 0, pending or swept; a mine never gets

@@ -1,12 +1,12 @@
 // One game: the deal, the key loop, the win and the loss.
 #include "minefield/game.h"
 
+#include "dos/keyboard.h"
+#include "dos/screen.h"
 #include "minefield/board.h"
 #include "minefield/draw.h"
+#include "pc/pc_keys.h"
 #include "picture/picture.h"
-#include "platform/keyboard.h"
-#include "platform/pc_keys.h"
-#include "platform/screen.h"
 
 void TileBackdrop() {
   for (int16_t i = 0; i <= 15; ++i) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/record_file.h"
-#include "platform/screen.h"
+#include "dos/record_file.h"
+#include "dos/screen.h"
 
 const uint8_t PictureColourMap[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 

@@ -1,12 +1,12 @@
 // The main menu, the level menu and the help page.
 #include "shell/menus.h"
 
+#include "dos/console.h"
+#include "dos/keyboard.h"
+#include "dos/screen.h"
 #include "minefield/game.h"
+#include "pc/pc_keys.h"
 #include "picture/picture.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/pc_keys.h"
-#include "platform/screen.h"
 
 int16_t MenuChoice = 1;
 int16_t LevelChoice = 1;

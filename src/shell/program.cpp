@@ -1,12 +1,12 @@
 // The whole program: start-up, the splash, the menus in turn, the closing screen.
 #include "shell/program.h"
 
+#include "dos/console.h"
+#include "dos/ending.h"
+#include "dos/keyboard.h"
+#include "dos/screen.h"
 #include "minefield/game.h"
 #include "picture/picture.h"
-#include "platform/console.h"
-#include "platform/ending.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "shell/closing_lines.h"
 #include "shell/menus.h"
 

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "dos/record_file.h"
+#include "pc/font.h"
 #include "picture/picture.h"
-#include "platform/font.h"
-#include "platform/record_file.h"
 #include "support/test_support.h"
 
 namespace {

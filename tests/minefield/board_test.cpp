@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "dos/random.h"
 #include "play_helpers.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
+#include "dos/keyboard.h"
 #include "play_helpers.h"
 
 using namespace play;

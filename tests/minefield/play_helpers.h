@@ -12,9 +12,9 @@
 
 #include "minefield/board.h"
 #include "minefield/game.h"
+#include "pc/font.h"
 #include "picture/picture.h"
 #include "picture_file.h"
-#include "platform/font.h"
 #include "support/test_support.h"
 
 namespace play {

@@ -53,8 +53,8 @@ def version(args):
 
 
 def test_cli(args):
-    game = os.path.join(args.build, 'src', 'shell', 'minefield')
-    replay = os.path.join(args.build, 'tools', 'replay', 'minefield-replay')
+    game = os.path.join(args.build, 'src', 'app', 'minefield')
+    replay = os.path.join(args.build, 'src', 'app', 'replay', 'minefield-replay')
     v = version(args)
     # (command, status, what standard output holds, whether standard error
     # holds exactly one line)
@@ -135,7 +135,7 @@ def check_runs_from_elsewhere(args, game, replay, work):
     elsewhere = tempfile.mkdtemp(dir=work)
     got = os.path.join(work, 'installed.png')
     want = os.path.join(work, 'built.png')
-    built_replay = os.path.join(args.build, 'tools', 'replay', 'minefield-replay')
+    built_replay = os.path.join(args.build, 'src', 'app', 'replay', 'minefield-replay')
     done = run([replay, '--keys', 'Enter', '--screen', got], cwd=elsewhere)
     if done.returncode != 0:
         raise Failure('installed minefield-replay: ' + done.stderr.strip())

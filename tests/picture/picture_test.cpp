@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/record_file.h"
+#include "dos/record_file.h"
 #include "reference_picture.h"
 #include "support/test_support.h"
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "platform/record_file.h"
-#include "platform/run.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
 #include "shell/program.h"
 #include "support/test_support.h"
 

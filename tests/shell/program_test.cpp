@@ -7,10 +7,10 @@
 
 #include <fstream>
 
+#include "app/replay/replay.h"
+#include "dos/console.h"
 #include "minefield/board.h"
 #include "minefield/play_helpers.h"
-#include "platform/console.h"
-#include "replay.h"
 #include "support/test_support.h"
 
 using test_support::Pixel;

@@ -1,17 +1,17 @@
 // A whole game recorded as a session and replayed by the runner from the
 // file: every frame, the last screen, the text screen and the ending are
 // what the recorded run showed.
-#include "platform/session.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/record_file.h"
-#include "platform/recording_host.h"
-#include "platform/run.h"
-#include "replay.h"
+#include "app/replay/replay.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "session/recording_host.h"
 #include "shell/program.h"
 #include "support/test_support.h"
 

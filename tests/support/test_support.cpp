@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
+#include "dos/record_file.h"
+#include "dos/run.h"
 #include "picture_file.h"
-#include "platform/record_file.h"
-#include "platform/run.h"
 
 namespace test_support {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/console.h"
+#include "dos/host.h"
+#include "dos/screen.h"
+#include "hosts/headless/headless_host.h"
 #include "picture_file.h"
-#include "platform/console.h"
-#include "platform/headless_host.h"
-#include "platform/host.h"
-#include "platform/screen.h"
 
 namespace test_support {
 

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/run.h"
+#include "dos/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/font.h"
+#include "pc/vga_palette.h"
 #include "picture_file.h"
-#include "platform/font.h"
-#include "platform/headless_host.h"
-#include "platform/run.h"
-#include "platform/screen.h"
-#include "platform/vga_palette.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/host.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "dos/screen.h"
 #include "picture/picture.h"
-#include "platform/host.h"
-#include "platform/record_file.h"
-#include "platform/run.h"
-#include "platform/screen.h"
 #include "reference_picture.h"
 
 namespace {

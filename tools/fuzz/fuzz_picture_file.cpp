@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <string>
 
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "dos/screen.h"
+#include "hosts/headless/headless_host.h"
 #include "picture/picture.h"
-#include "platform/headless_host.h"
-#include "platform/record_file.h"
-#include "platform/run.h"
-#include "platform/screen.h"
 #include "reference_picture.h"
 
 namespace {

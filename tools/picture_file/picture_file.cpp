@@ -5,8 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "pc/vga_palette.h"
 #include "picture/picture.h"
-#include "platform/vga_palette.h"
 
 namespace picture_file {
 

@@ -24,13 +24,13 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "app/replay/replay.h"
 #include "board_watch.h"
 #include "damaged_art.h"
+#include "dos/screen.h"
+#include "hosts/headless/headless_host.h"
 #include "key_scripts.h"
 #include "minefield/board.h"
-#include "platform/headless_host.h"
-#include "platform/screen.h"
-#include "replay.h"
 
 namespace fs = std::filesystem;
 

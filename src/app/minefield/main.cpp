@@ -1,0 +1,101 @@
+// minefield: the game in an SDL2 window, its text screen in the terminal.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/art_folder.h"
+#include "app/minefield/options.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/watch_host.h"
+#include "session/recording_host.h"
+#include "session/session.h"
+#include "shell/program.h"
+
+static std::optional<platform::Session> ReadSessionFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = "can't read it";
+    return std::nullopt;
+  }
+  return platform::ReadSession(text.str(), error);
+}
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto choices = game_options::Parse(std::vector<std::string_view>(argv + 1, argv + argc), error);
+  if (!choices) {
+    std::fprintf(stderr, "minefield: %s\n", error.c_str());
+    return 2;
+  }
+  if (choices->help || choices->version) {
+    const std::string text = choices->help ? game_options::Usage() : "minefield " MINEFIELD_VERSION "\n";
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  std::optional<platform::Session> watched;
+  if (!choices->watch.empty()) {
+    watched = ReadSessionFile(choices->watch, error);
+    if (!watched) {
+      std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), error.c_str());
+      return 2;
+    }
+    if (watched->cut_short) {
+      std::fprintf(stderr, "minefield: %s: its last line is cut short and left out\n", choices->watch.c_str());
+    }
+  }
+
+  // A picture is looked for in the current directory first, as the game
+  // always did, so a folder of other pictures is a skin, whole or partial;
+  // then among the game's own.
+  std::vector<std::string> folders = {"."};
+  for (std::string& folder : art_folder::OwnArtFolders(MINEFIELD_BUILD_BINARY_DIR, MINEFIELD_BUILD_ART_DIR,
+                                                       MINEFIELD_RELATIVE_ART_DIR, MINEFIELD_INSTALLED_ART_DIR)) {
+    folders.push_back(std::move(folder));
+  }
+  platform::SetFileFolders(std::move(folders));
+  // A failure outside the program's own steps (no memory, no thread) ends
+  // it with one line and status 1, never an abort.
+  try {
+    platform::sdl::SdlHost window;
+    window.set_whole_pixels(choices->whole_pixels);
+    platform::Host* host = &window;
+    std::unique_ptr<platform::sdl::WatchHost> watch;
+    if (watched) {
+      watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
+      host = watch.get();
+    }
+    // The last session is kept unless asked not to, or a session is watched.
+    std::string record = choices->record;
+    const bool keep_last = record.empty() && !choices->no_record && !watched;
+    if (keep_last) {
+      record = platform::LastSessionPath();
+      if (!record.empty()) platform::MakeFoldersFor(record);
+    }
+    std::unique_ptr<platform::SessionFile> file;
+    std::unique_ptr<platform::SessionWriter> writer;
+    std::unique_ptr<platform::RecordingHost> recorder;
+    if (!record.empty()) {
+      file = std::make_unique<platform::SessionFile>(record, keep_last);
+      if (!file->failed()) {
+        writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); });
+        recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
+        host = recorder.get();
+      }
+    }
+    return platform::RunProgram(*host, MinefieldProgram).status;
+  } catch (const std::exception& failure) {
+    platform::sdl::ReportError(failure.what());
+  } catch (...) {
+    platform::sdl::ReportError("an unknown failure");
+  }
+  return 1;
+}

@@ -1,0 +1,135 @@
+// The options of the command line and reading them.
+#include "app/minefield/options.h"
+
+#include <cstdlib>
+
+namespace game_options {
+
+namespace {
+
+bool File(std::string& target, std::string_view file, const char* option, std::string& error) {
+  if (file.empty()) {
+    error = std::string(option) + " needs a file";
+    return false;
+  }
+  target = file;
+  return true;
+}
+
+bool Speed(Choices& c, std::string_view value, std::string& error) {
+  const std::string text(value);
+  char* end = nullptr;
+  c.speed = std::strtod(text.c_str(), &end);
+  c.speed_given = true;
+  if (text.empty() || *end != '\0' || !(c.speed >= 0.01 && c.speed <= 1000)) {
+    error = "--speed takes a number from 0.01 to 1000, not '" + text + "'";
+    return false;
+  }
+  return true;
+}
+
+// Options that make sense only together, or not at all together.
+bool CheckTogether(const Choices& c, std::string& error) {
+  if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
+  if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
+  return error.empty();
+}
+
+const Option kOptions[] = {
+    {"--help", "", "show this help and exit", [](Choices& c, std::string_view, std::string&) { return c.help = true; }},
+    {"--version", "", "show the version and exit",
+     [](Choices& c, std::string_view, std::string&) { return c.version = true; }},
+    {"--record", "FILE", "record the game into FILE, not the last session",
+     [](Choices& c, std::string_view file, std::string& error) { return File(c.record, file, "--record", error); }},
+    {"--no-record", "", "keep no last session",
+     [](Choices& c, std::string_view, std::string&) { return c.no_record = true; }},
+    {"--watch", "FILE", "play the session in FILE back, then play on from there",
+     [](Choices& c, std::string_view file, std::string& error) { return File(c.watch, file, "--watch", error); }},
+    {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
+    {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
+     [](Choices& c, std::string_view, std::string&) { return c.whole_pixels = true; }},
+};
+
+const Option* Find(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const Option> Table() { return kOptions; }
+
+std::optional<Choices> Parse(const std::vector<std::string_view>& args, std::string& error) {
+  Choices choices;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view name = args[i];
+    std::optional<std::string_view> value;
+    if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    const Option* option = Find(name);
+    if (option == nullptr) {
+      error = "unknown option '" + std::string(args[i]) + "' (try --help)";
+      return std::nullopt;
+    }
+    if (option->value_name.empty()) {
+      if (value) {
+        error = std::string(name) + " takes no value";
+        return std::nullopt;
+      }
+    } else if (!value) {
+      if (i + 1 >= args.size()) {
+        error = std::string(name) + " needs a value " + std::string(option->value_name);
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    if (!option->apply(choices, value.value_or(""), error)) return std::nullopt;
+  }
+  if (!CheckTogether(choices, error)) return std::nullopt;
+  return choices;
+}
+
+std::string Usage() {
+  std::string text =
+      "Usage: minefield [OPTION]...\n"
+      "A mine-sweeping game from the days of MS-DOS: 640x480 in 16 colours,\n"
+      "played from the keyboard.\n"
+      "\n"
+      "Options:\n";
+  for (const Option& option : kOptions) {
+    std::string left = std::string("  ").append(option.name);
+    if (!option.value_name.empty()) left.append(" ").append(option.value_name);
+    if (left.size() < 24) left.resize(24, ' ');
+    text.append(left).append(option.help).append("\n");
+  }
+  text +=
+      "\n"
+      "Keys: the arrows move, Space opens a cell, Enter plants a flag, Tab\n"
+      "deals a new board, Esc leaves the game. In the menus Up and Down move\n"
+      "the mark and Enter chooses (Esc too, in the main menu).\n"
+      "The window's own keys: F11 or Alt+Enter for full screen and back;\n"
+      "Ctrl+Pause (Ctrl+Break) or the close button ends the game at once.\n"
+      "\n"
+      "Pictures (bomb.vlk, menu.vlk, KLETKA.vlk ...) are looked for in the\n"
+      "current folder first, then among the game's own, so a folder of\n"
+      "pictures is a skin.\n"
+      "\n"
+      "Every game is recorded as it goes, into\n"
+      "$XDG_STATE_HOME/minefield/last-session (~/.local/state/minefield/...),\n"
+      "replacing the one before; minefield-replay --session FILE replays it.\n"
+      "\n"
+      "Exit status:\n"
+      "  0    QUIT chosen in the main menu\n"
+      "  1    no graphics screen (no display)\n"
+      "  2    a command line it can't use\n"
+      "  255  Ctrl+Break, the window's close button, SIGINT or SIGTERM\n"
+      "  100  a picture ended before its last pixel (other codes: the\n"
+      "       system's error number for a picture that could not be read)\n";
+  return text;
+}
+
+}  // namespace game_options

@@ -1,0 +1,67 @@
+#pragma once
+// The replay runner: the whole program on the headless host, with its
+// screens, text screen and ending written to files.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/host.h"
+
+namespace replay {
+
+struct Options {
+  std::string art_dir;
+  uint32_t seed = 0;
+  // --clock: the clock's readings in order, in place of the seed.
+  std::vector<uint32_t> clock;
+  std::string keys;
+  // --session: the file that gave the clock and the keys; a note for the
+  // user when it had to leave something out.
+  std::string session;
+  std::string session_note;
+  // --print-command: print the run as one command line instead of running.
+  bool print_command = false;
+  // The arguments that are neither the session nor the printing.
+  std::vector<std::string> other_args;
+  bool no_graphics = false;
+  std::string screen_png;
+  std::string frames_dir;
+  std::string console_txt;
+  std::string report_txt;
+  // --version: print the version and run nothing.
+  bool show_version = false;
+  // Not from the command line: called each time the program starts to wait
+  // for a key with graphics open, for checks made from outside (the soak).
+  std::function<void()> on_wait;
+};
+
+// Parses the command line; on a bad argument returns nothing with the
+// reason in error.
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
+
+struct Result {
+  platform::ProgramEnd end;
+  std::string standard_output;
+  int frames = 0;
+  std::string write_error;  // the first output file that could not be written
+};
+
+// Runs the program and writes the files the options ask for; a file that
+// cannot be written is named in write_error. Throws std::invalid_argument
+// for a key script it can't use.
+Result Run(const Options& options);
+
+// The run as one minefield-replay command line, with --clock and --keys in
+// place of a session, quoted for a POSIX shell.
+std::string CommandLine(const Options& options);
+
+// The text screen as --console writes it, and the ending as --report does,
+// from the services as they stand now.
+std::string ConsoleText();
+std::string ReportText(const platform::ProgramEnd& end);
+// The graphics screen as a 640x480 PNG with 8-bit palette indices.
+void WriteScreenPng(const std::string& path);
+
+}  // namespace replay

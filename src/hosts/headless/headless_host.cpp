@@ -1,0 +1,32 @@
+// The headless host.
+#include "hosts/headless/headless_host.h"
+
+namespace platform {
+
+HeadlessHost::HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start, bool graphics_available)
+    : script_(std::move(bursts), clock_start), graphics_available_(graphics_available) {}
+
+bool HeadlessHost::OpenScreen() { return graphics_available_; }
+
+// The screen's contents stay in memory as they stood when it was closed.
+void HeadlessHost::CloseScreen() {}
+
+void HeadlessHost::ShowFrame(const Frame& frame) {
+  if (frame.pixels != nullptr && on_frame) on_frame();
+}
+
+// A poll never finds the keys it brings: they come just after the test. The
+// run ends, waiting, when the script is dry at a ReadKey, or at a second
+// poll in a row that finds nothing.
+bool HeadlessHost::WaitForKeys(KeyWait how) {
+  if (!script_.DeliverNextBurst() && how != KeyWait::Poll) throw ProgramEnded{{0, true}};
+  return false;
+}
+
+uint32_t HeadlessHost::ClockHundredths() { return script_.ClockHundredths(); }
+
+void HeadlessHost::WriteStandardOutput(std::string_view text) { standard_output_ += text; }
+
+void HeadlessHost::Finish(const ProgramEnd&, const Frame&) {}
+
+}  // namespace platform

@@ -1,0 +1,318 @@
+// Scaling the screen into a window surface, and finding what changed.
+#include "hosts/sdl/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::sdl {
+
+FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels) {
+  const int scale = std::max(1, std::min(surface_width / kScreenWidth, surface_height / kScreenHeight));
+  const FrameLayout whole{(surface_width - kScreenWidth * scale) / 2,
+                          (surface_height - kScreenHeight * scale) / 2,
+                          kScreenWidth * scale,
+                          kScreenHeight * scale,
+                          scale,
+                          true};
+  // The largest 4:3 area the surface holds; where the whole multiple
+  // already fills it, that is the picture.
+  const int height = std::min(surface_height, surface_width * 3 / 4);
+  if (whole_pixels || height <= kScreenHeight * scale) return whole;
+  const int width = (height * 4 + 1) / 3;
+  const int up = std::max((width + kScreenWidth - 1) / kScreenWidth, (height + kScreenHeight - 1) / kScreenHeight);
+  return {(surface_width - width) / 2, (surface_height - height) / 2, width, height, up, false};
+}
+
+// The first and the last column where two rows differ, eight at a time.
+static int FirstDifference(const uint8_t* was, const uint8_t* is) {
+  int x = 0;
+  for (; x + 8 <= kScreenWidth; x += 8) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, was + x, 8);
+    std::memcpy(&b, is + x, 8);
+    if (a != b) break;
+  }
+  while (was[x] == is[x]) ++x;
+  return x;
+}
+
+static int LastDifference(const uint8_t* was, const uint8_t* is) {
+  int x = kScreenWidth;
+  for (; x >= 8; x -= 8) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, was + x - 8, 8);
+    std::memcpy(&b, is + x - 8, 8);
+    if (a != b) break;
+  }
+  do {
+    --x;
+  } while (was[x] == is[x]);
+  return x;
+}
+
+void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows,
+                  std::vector<ScreenRect>& parts) {
+  // Rows this close together go in one part: one update of the window
+  // costs more than a few rows converted for nothing.
+  constexpr int kJoinGap = 4;
+  parts.clear();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (rows != nullptr && rows[y] == 0) continue;
+    const uint8_t* was = before[y];
+    const uint8_t* is = now[y];
+    if (std::memcmp(was, is, kScreenWidth) == 0) continue;
+    const int left = FirstDifference(was, is);
+    const int right = LastDifference(was, is);
+    if (!parts.empty() && y - (parts.back().y + parts.back().h) <= kJoinGap) {
+      ScreenRect& part = parts.back();
+      const int x0 = std::min(part.x, left);
+      const int x1 = std::max(part.x + part.w, right + 1);
+      part = {x0, part.y, x1 - x0, y + 1 - part.y};
+    } else {
+      parts.push_back({left, y, right - left + 1, 1});
+    }
+  }
+}
+
+namespace {
+
+void StorePixel(uint8_t* at, int bytes, uint32_t value) {
+  switch (bytes) {
+    case 4:
+      std::memcpy(at, &value, 4);
+      break;
+    case 2: {
+      const auto half = static_cast<uint16_t>(value);
+      std::memcpy(at, &half, 2);
+      break;
+    }
+    case 3:
+      if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+        at[2] = static_cast<uint8_t>(value >> 16);
+      } else {
+        at[0] = static_cast<uint8_t>(value >> 16);
+        at[1] = static_cast<uint8_t>(value >> 8);
+        at[2] = static_cast<uint8_t>(value);
+      }
+      break;
+    default:
+      *at = static_cast<uint8_t>(value);
+      break;
+  }
+}
+
+// 0xRRGGBB in the surface's format.
+uint32_t Pack(const SDL_PixelFormat* format, uint32_t rgb) {
+  const auto r = static_cast<uint8_t>(rgb >> 16);
+  const auto g = static_cast<uint8_t>(rgb >> 8);
+  const auto b = static_cast<uint8_t>(rgb);
+  if (format->palette != nullptr) return SDL_MapRGB(format, r, g, b);
+  return static_cast<uint32_t>(r >> format->Rloss) << format->Rshift |
+         static_cast<uint32_t>(g >> format->Gloss) << format->Gshift |
+         static_cast<uint32_t>(b >> format->Bloss) << format->Bshift | format->Amask;
+}
+
+// Whether 0xRRGGBB is the surface's own 32-bit value, but for the alpha bits.
+bool IsXrgb(const SDL_PixelFormat* format) {
+  return format->BytesPerPixel == 4 && format->palette == nullptr && format->Rmask == 0xFF0000U &&
+         format->Gmask == 0x00FF00U && format->Bmask == 0x0000FFU;
+}
+
+// a and b mixed, weight/256 of b; channel by channel, two at once.
+inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = 256 - weight;
+  const uint32_t red_blue = ((a & 0xFF00FFU) * keep + (b & 0xFF00FFU) * weight) >> 8;
+  const uint32_t green = ((a & 0x00FF00U) * keep + (b & 0x00FF00U) * weight) >> 8;
+  return (red_blue & 0xFF00FFU) | (green & 0x00FF00U);
+}
+
+// The output pixels along one axis: output pixel o's centre falls in the
+// screen scaled up by `up` at texel t0 plus a fraction; the blend with the
+// next texel is a blend of two screen pixels only where t0 is the last
+// texel of its pixel, so most output pixels are one screen pixel alone.
+void BuildTaps(int screen_size, int out_size, int up, std::vector<FramePainter::Tap>& taps) {
+  taps.resize(static_cast<size_t>(out_size));
+  const int64_t texels = int64_t{up} * screen_size;
+  const int64_t den = 2 * int64_t{out_size};
+  for (int o = 0; o < out_size; ++o) {
+    // The centre (o + 1/2) * texels / out_size, less half a texel, in units of 1/den.
+    const int64_t num = (2 * int64_t{o} + 1) * texels - out_size;
+    const int64_t t0 = num / den;
+    const auto from = static_cast<int16_t>(t0 / up);
+    uint16_t weight = 0;
+    if (t0 + 1 < texels && (t0 + 1) / up != from) weight = static_cast<uint16_t>(((num % den) * 256 + den / 2) / den);
+    taps[static_cast<size_t>(o)] = {from, weight};
+  }
+}
+
+// The output pixels [first, end) that show screen pixels [from, to).
+void TapsShowing(const std::vector<FramePainter::Tap>& taps, int from, int to, int& first, int& end) {
+  const auto lower = std::partition_point(taps.begin(), taps.end(), [&](const FramePainter::Tap& tap) {
+    return tap.from + (tap.weight != 0 ? 1 : 0) < from;
+  });
+  const auto upper =
+      std::partition_point(lower, taps.end(), [&](const FramePainter::Tap& tap) { return tap.from < to; });
+  first = static_cast<int>(lower - taps.begin());
+  end = static_cast<int>(upper - taps.begin());
+}
+
+}  // namespace
+
+void FramePainter::Prepare(const SDL_Surface* surface) {
+  const SDL_PixelFormat* format = surface->format;
+  if (surface->w != width_ || surface->h != height_ || format->format != format_ || format->palette != nullptr) {
+    width_ = surface->w;
+    height_ = surface->h;
+    format_ = format->format;
+    layout_ = LayoutFrame(width_, height_, whole_pixels_);
+    for (int c = 0; c < 256; ++c) mapped_[c] = Pack(format, VgaColour(static_cast<uint8_t>(c)));
+    if (!layout_.whole) {
+      BuildTaps(kScreenWidth, layout_.width, layout_.scale, columns_);
+      BuildTaps(kScreenHeight, layout_.height, layout_.scale, rows_);
+      upper_.resize(static_cast<size_t>(layout_.width));
+      lower_.resize(static_cast<size_t>(layout_.width));
+      line_.resize(static_cast<size_t>(layout_.width));
+    }
+  }
+}
+
+void FramePainter::PaintWhole(SDL_Surface* surface, const ScreenPixels& pixels) {
+  Prepare(surface);
+  // Black only around the picture: what it covers is painted once.
+  const int left = std::max(0, layout_.left);
+  const int top = std::max(0, layout_.top);
+  const int right = std::min(surface->w, layout_.left + layout_.width);
+  const int bottom = std::min(surface->h, layout_.top + layout_.height);
+  const SDL_Rect around[4] = {{0, 0, surface->w, top},
+                              {0, bottom, surface->w, surface->h - bottom},
+                              {0, top, left, bottom - top},
+                              {right, top, surface->w - right, bottom - top}};
+  const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  for (const SDL_Rect& rect : around) {
+    if (rect.w > 0 && rect.h > 0) SDL_FillRect(surface, &rect, black);
+  }
+  PaintPart(surface, pixels, {0, 0, kScreenWidth, kScreenHeight});
+}
+
+SDL_Rect FramePainter::PaintPart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part) {
+  Prepare(surface);
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  const SDL_Rect painted =
+      layout_.whole ? PaintWholePart(surface, pixels, part) : PaintSmoothPart(surface, pixels, part);
+  if (locked) SDL_UnlockSurface(surface);
+  return painted;
+}
+
+SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part) {
+  const int s = layout_.scale;
+  // The part in surface pixels, clipped to the surface.
+  const int x0 = std::max(0, layout_.left + part.x * s);
+  const int y0 = std::max(0, layout_.top + part.y * s);
+  const int x1 = std::min(surface->w, layout_.left + (part.x + part.w) * s);
+  const int y1 = std::min(surface->h, layout_.top + (part.y + part.h) * s);
+  if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+
+  const int bytes = surface->format->BytesPerPixel;
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  // Each screen row is scaled once into the surface's first line for it,
+  // and the other lines of that row are copies of it.
+  for (int y = y0; y < y1;) {
+    const int screen_y = (y - layout_.top) / s;
+    const int lines = std::min(y1, layout_.top + (screen_y + 1) * s) - y;
+    uint8_t* line = base + static_cast<ptrdiff_t>(y) * surface->pitch;
+    const uint8_t* row = pixels[screen_y];
+    // Screen pixel sx and the copies of it still to write, from x0 on.
+    int sx = (x0 - layout_.left) / s;
+    int copies = s - (x0 - layout_.left) % s;
+    if (bytes == 4 && s == 1) {
+      auto* out = reinterpret_cast<uint32_t*>(line) + x0;
+      const uint8_t* in = row + sx;
+      for (int n = x1 - x0; n > 0; --n) *out++ = mapped_[*in++];
+    } else {
+      for (int x = x0; x < x1; ++sx, copies = s) {
+        const uint32_t value = mapped_[row[sx]];
+        for (const int end = std::min(x1, x + copies); x < end; ++x) {
+          if (bytes == 4) {
+            reinterpret_cast<uint32_t*>(line)[x] = value;
+          } else {
+            StorePixel(line + x * bytes, bytes, value);
+          }
+        }
+      }
+    }
+    const size_t width = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
+    for (int copy = 1; copy < lines; ++copy) {
+      std::memcpy(line + static_cast<ptrdiff_t>(copy) * surface->pitch + x0 * bytes, line + x0 * bytes, width);
+    }
+    y += lines;
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Screen row screen_y scaled along x into out, output columns [x0, x1).
+void FramePainter::SmoothRow(const ScreenPixels& pixels, int screen_y, int x0, int x1, uint32_t* out) const {
+  const uint8_t* row = pixels[screen_y];
+  for (int x = x0; x < x1; ++x) {
+    const Tap tap = columns_[static_cast<size_t>(x)];
+    const uint32_t here = VgaColour(row[tap.from]);
+    *out++ = tap.weight == 0 ? here : Blend(here, VgaColour(row[tap.from + 1]), tap.weight);
+  }
+}
+
+SDL_Rect FramePainter::PaintSmoothPart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part) {
+  int x0 = 0;
+  int x1 = 0;
+  int y0 = 0;
+  int y1 = 0;
+  TapsShowing(columns_, part.x, part.x + part.w, x0, x1);
+  TapsShowing(rows_, part.y, part.y + part.h, y0, y1);
+  // Clipped to the surface, in the picture's own coordinates.
+  x0 = std::max(x0, -layout_.left);
+  y0 = std::max(y0, -layout_.top);
+  x1 = std::min(x1, surface->w - layout_.left);
+  y1 = std::min(y1, surface->h - layout_.top);
+  if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+
+  const SDL_PixelFormat* format = surface->format;
+  const int bytes = format->BytesPerPixel;
+  const bool xrgb = IsXrgb(format);
+  const auto n = static_cast<size_t>(x1 - x0);
+  // The two screen rows last scaled along x, kept while the output rows
+  // that blend them go by.
+  uint32_t* rows[2] = {upper_.data(), lower_.data()};
+  int row_of[2] = {-1, -1};
+  auto scaled = [&](int screen_y, int keep) -> const uint32_t* {
+    for (int i = 0; i < 2; ++i) {
+      if (row_of[i] == screen_y) return rows[i];
+    }
+    const int i = row_of[0] == keep ? 1 : 0;
+    SmoothRow(pixels, screen_y, x0, x1, rows[i]);
+    row_of[i] = screen_y;
+    return rows[i];
+  };
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  for (int y = y0; y < y1; ++y) {
+    const Tap tap = rows_[static_cast<size_t>(y)];
+    const uint32_t* colours = scaled(tap.from, -1);
+    if (tap.weight != 0) {
+      const uint32_t* next = scaled(tap.from + 1, tap.from);
+      for (size_t i = 0; i < n; ++i) line_[i] = Blend(colours[i], next[i], tap.weight);
+      colours = line_.data();
+    }
+    uint8_t* out = base + static_cast<ptrdiff_t>(layout_.top + y) * surface->pitch +
+                   static_cast<ptrdiff_t>(layout_.left + x0) * bytes;
+    if (xrgb) {
+      auto* words = reinterpret_cast<uint32_t*>(out);
+      for (size_t i = 0; i < n; ++i) words[i] = colours[i] | format->Amask;
+    } else {
+      for (size_t i = 0; i < n; ++i) StorePixel(out + i * static_cast<size_t>(bytes), bytes, Pack(format, colours[i]));
+    }
+  }
+  return {layout_.left + x0, layout_.top + y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,91 @@
+#pragma once
+// The 640x480 screen of colour numbers in a window surface, centred on
+// black: scaled by a whole number where that fills the surface (or whole
+// pixels are asked for), otherwise filling it at 4:3 by sharp bilinear
+// scaling (nearest-neighbour up by a whole number, then smoothly down), so
+// pixels stay crisp and even.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dos/host.h"
+#include "pc/vga_palette.h"
+
+namespace platform::sdl {
+
+using ScreenPixels = uint8_t[kScreenHeight][kScreenWidth];
+
+using platform::VgaColour;
+
+// Where the picture lies in a surface: its top-left corner (negative when
+// cropped) and size. With whole set it is the screen scaled by scale (1 at
+// least, so a surface smaller than the screen crops it); otherwise scale is
+// the whole multiple the picture is scaled up by before it is scaled down
+// to its size.
+struct FrameLayout {
+  int left, top;
+  int width, height;
+  int scale;
+  bool whole;
+};
+// whole_pixels: only whole multiples, the largest that fits.
+FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels);
+
+// A rectangle of screen pixels, x and y from 0.
+struct ScreenRect {
+  int x, y, w, h;
+};
+
+// The parts where now differs from before, looking only at the rows
+// marked in rows (every row when null): runs of rows, each with the columns
+// that differ in it; runs a few rows apart are joined.
+void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows,
+                  std::vector<ScreenRect>& parts);
+
+// Paints screens into surfaces; keeps what it worked out for the last
+// surface's size and format.
+class FramePainter {
+ public:
+  explicit FramePainter(bool whole_pixels = false) : whole_pixels_(whole_pixels) {}
+  void set_whole_pixels(bool on) {
+    whole_pixels_ = on;
+    width_ = -1;
+  }
+
+  // The whole surface: the picture, and black only around it.
+  void PaintWhole(SDL_Surface* surface, const ScreenPixels& pixels);
+  // The surface area that shows this part of the screen (with a smooth
+  // scale, the blended edge around it too); returns that area, empty when
+  // none of it is visible.
+  SDL_Rect PaintPart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part);
+
+  // One output pixel along an axis of a smooth scale: source pixel `from`,
+  // blended with the next one by weight/256.
+  struct Tap {
+    int16_t from;
+    uint16_t weight;
+  };
+
+ private:
+  void Prepare(const SDL_Surface* surface);
+  SDL_Rect PaintWholePart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part);
+  SDL_Rect PaintSmoothPart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part);
+  void SmoothRow(const ScreenPixels& pixels, int screen_y, int x0, int x1, uint32_t* out) const;
+
+  bool whole_pixels_;
+  // What was worked out for, and from, the last surface.
+  int width_ = -1, height_ = -1;
+  uint32_t format_ = 0;
+  FrameLayout layout_{};
+  uint32_t mapped_[256] = {};  // colour numbers in the surface's format
+  std::vector<Tap> columns_, rows_;
+  std::vector<uint32_t> upper_, lower_, line_;  // 0xRRGGBB rows being blended
+};
+
+// The whole surface painted once, by a painter of its own.
+inline void PaintWholeFrame(SDL_Surface* surface, const ScreenPixels& pixels) {
+  FramePainter().PaintWhole(surface, pixels);
+}
+
+}  // namespace platform::sdl

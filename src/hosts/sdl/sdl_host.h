@@ -1,0 +1,66 @@
+#pragma once
+// The host of the real game: an SDL2 window for the graphics screen and the
+// keyboard, the terminal for the text screen, and the process's signals.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <thread>
+
+#include "dos/host.h"
+#include "hosts/sdl/signals.h"
+#include "hosts/sdl/terminal.h"
+#include "hosts/sdl/window.h"
+
+namespace platform::sdl {
+
+class SdlHost : public Host {
+ public:
+  SdlHost() = default;
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  bool OpenScreen() override;
+  void CloseScreen() override;
+  void ShowFrame(const Frame& frame) override;
+  bool WaitForKeys(KeyWait how) override;
+  uint32_t ClockHundredths() override;
+  void WriteStandardOutput(std::string_view text) override;
+  void Finish(const ProgramEnd& end, const Frame& last) override;
+
+  // Only whole multiples of the screen in the window (--whole-pixels).
+  void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
+  // While set, the keys the player types for the game are dropped; the
+  // window's own (full screen, Ctrl+Break, the close button) still act. For
+  // a host that gives the game keys from elsewhere (a session watched).
+  void set_game_keys_ignored(bool ignored) { game_keys_ignored_ = ignored; }
+  // Handles the window's events for up to timeout_ms, less when a break is
+  // noted; with the window closed, waits for a signal as long.
+  void WaitForWindowEvents(int timeout_ms);
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  // Handles every event SDL has now.
+  void DrainEvents();
+  // The three ways of waiting: on the display's connection and the wake-up
+  // pipe; in SDL's own wait, woken by the waker thread; on the terminal.
+  // until_key: on until a key or a break is in; else back after the first
+  // events or the timeout (-1: none).
+  void WaitOnDisplayConnection(int timeout_ms, bool until_key);
+  void WaitInSdl(int timeout_ms);
+  bool WaitOnTerminal(KeyWait how);
+  void StartWaker();
+  void StopWaker();
+  void CloseWindow();
+
+  Signals signals_;
+  GameWindow window_;
+  // Where the display's connection can't be waited on directly, a thread
+  // turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
+  std::thread waker_;
+  Terminal terminal_;
+  bool game_keys_ignored_ = false;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,73 @@
+#pragma once
+// The terminal that started the game: it shows the text screen while the
+// graphics screen is closed, and the closing screen waits on it.
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+#include "dos/host.h"
+
+namespace platform::sdl {
+
+// The text screen as terminal output, on the lines below what the terminal
+// shows: its rows down to the last that holds something or the cursor, in
+// their colours, code page 866 as UTF-8, the terminal's cursor left where
+// the text screen has it. previous_cursor_row is the row of the text
+// screen that the terminal's cursor was left on by the last showing, or -1
+// when nothing was shown: then the rows shown before are drawn over.
+std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor_row);
+
+// The rows of the text screen that were not shown before, as plain UTF-8
+// lines, trailing blanks dropped, blank rows left out: what a reader of
+// output that is no terminal gets of the text screen at the end.
+std::string NewLinesAsPlainText(const TextScreen& console, const TextScreen& shown);
+
+// Writes the whole text to fd, going on after an interrupted write; stops
+// quietly at an error, since nothing could show one. A closed pipe raises
+// no SIGPIPE.
+void WriteAll(int fd, std::string_view text);
+// "minefield: reason" as a line on standard error.
+void ReportError(std::string_view reason);
+
+class Terminal {
+ public:
+  // Standard input being a terminal makes the closing screen wait; standard
+  // output being one shows the text screen there.
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // A terminal the game is not in the foreground of is not the game's to
+  // wait on: changing its settings would stop the game (SIGTTOU).
+  bool has_input() const;
+  // Whether standard input is a terminal the game can use, in the
+  // foreground or not: a key may come from it some day.
+  bool may_have_input() const { return input_; }
+
+  // Shows the text screen when it differs from what was shown last (at
+  // first, from a blank one).
+  void Show(const TextScreen& console);
+  // The text screen at the end: shown as by Show; without a terminal on
+  // standard output, its new lines are written there as plain text.
+  void ShowAtEnd(const TextScreen& console);
+  // Waits up to timeout_ms (-1: no limit) for a key in the terminal without
+  // taking it, the terminal unbuffered and silent meanwhile; wake_fd
+  // becoming readable ends the wait too. True when a key waits.
+  bool WaitForKey(int timeout_ms, int wake_fd);
+  // Takes one byte that WaitForKey found; -1 at the end of input.
+  int ReadByte();
+  // Back to the settings the terminal had; safe from a signal handler.
+  static void Restore();
+  // Raw again after the process was stopped and continued.
+  static void Resume();
+
+ private:
+  bool input_;
+  bool output_;
+  bool shown_ = false;
+  TextScreen last_{};
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,161 @@
+// The game's window on SDL's video.
+#include "hosts/sdl/window.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "hosts/sdl/display.h"
+#include "hosts/sdl/icon.h"
+#include "hosts/sdl/terminal.h"
+
+namespace platform::sdl {
+
+namespace {
+
+std::string SdlReason(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// SDL falls back to its offscreen driver when there is no display; a
+// window nobody sees is no screen, unless that driver was asked for.
+bool ShowsOnAScreen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && std::strstr(asked, driver) != nullptr;
+}
+
+// The window starts at the largest whole multiple of the screen that fits
+// the desktop's usable area.
+SDL_Window* CreateGameWindow(std::string& reason) {
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  }
+  SDL_Window* window =
+      SDL_CreateWindow("Minefield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                       kScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) {
+    reason = SdlReason("cannot open a window");
+    return nullptr;
+  }
+  // Smaller, whole-number scaling would crop the picture.
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    reason = SdlReason("no window surface");
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return window;
+}
+
+}  // namespace
+
+bool GameWindow::Open() {
+  if (window_ != nullptr) return true;
+  // The game's own handlers take the signals; SDL's would only queue a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Through the plain window surface, not a renderer: no graphics stack is
+  // loaded for a picture that is scaled by whole numbers or smoothly on
+  // the processor anyway.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL's video opens the input method, which parses the locale's whole
+  // compose table (half a megabyte for UTF-8, most of SDL_Init's time).
+  // No key the game takes is composed, so an empty table serves, unless
+  // the player named a table of their own.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Only the last attempt's reason is told.
+  std::string reason;
+  for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
+    if (attempt == 1) {
+      // A video driver without a plain framebuffer (Wayland's, in SDL2) has
+      // its window surface only through SDL's own texture.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      reason = SdlReason("no display");
+      break;
+    }
+    if (!ShowsOnAScreen()) {
+      reason = "no display to open a window on";
+      SDL_Quit();
+      break;
+    }
+    window_ = CreateGameWindow(reason);
+    if (window_ == nullptr) SDL_Quit();
+  }
+  if (window_ == nullptr) {
+    ReportError(reason);
+    return false;
+  }
+  SDL_StartTextInput();
+  display_fd_ = DisplayConnection(window_);
+  touched_display = true;
+  shown_ = std::make_unique_for_overwrite<ShownFrame>();  // the first frame fills it
+  shown_once_ = false;
+  return true;
+}
+
+void GameWindow::Close() {
+  if (window_ == nullptr) return;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  display_fd_ = -1;
+  shown_.reset();
+  SDL_Quit();
+}
+
+void GameWindow::Repaint() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  painter_.PaintWhole(surface, shown_->pixels);
+  SDL_UpdateWindowSurface(window_);
+  touched_display = true;
+}
+
+void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
+  if (!shown_once_) {
+    // The window appears with its first whole frame.
+    std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
+    SDL_ShowWindow(window_);
+    shown_once_ = true;
+    Repaint();
+    return;
+  }
+  ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
+  if (parts_.empty()) return;
+  // The rows between a part's changed rows are the same in both.
+  for (const ScreenRect& part : parts_) {
+    std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  painted_.clear();
+  for (const ScreenRect& part : parts_) {
+    const SDL_Rect painted = painter_.PaintPart(surface, shown_->pixels, part);
+    if (painted.w > 0) painted_.push_back(painted);
+  }
+  if (!painted_.empty()) SDL_UpdateWindowSurfaceRects(window_, painted_.data(), static_cast<int>(painted_.size()));
+  touched_display = true;
+}
+
+void GameWindow::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (shown_once_) Repaint();
+}
+
+void GameWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  if (shown_once_ && (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    Repaint();
+  }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,20 @@
+#pragma once
+// The page's run of the program, for its entry (app/web/main.cpp), which
+// exports it to page.js as minefield_run.
+#include <cstdint>
+#include <optional>
+
+#include "hosts/web/web_host.h"
+
+namespace platform::web {
+
+// minefield_run's flags, as page.js gives them.
+enum RunFlags : int { kRunReplay = 1, kRunDump = 2, kRunNoGraphics = 4 };
+
+// The session a run of the page asks for: a replay link's when flags has
+// kRunReplay (seed and key script as minefield-replay takes them), else a
+// game on the page's keys and clock. Nothing, with the reason shown in the
+// page, when the key script can't be used.
+std::optional<Session> SessionFromPage(uint32_t seed, const char* keys, int flags);
+
+}  // namespace platform::web

@@ -1,0 +1,211 @@
+// The page's host: frames to the canvas or the text screen, waiting for the
+// page's key events without holding the browser, the local clock.
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <string>
+
+#include "pc/cp866.h"
+#include "pc/vga_palette.h"
+#include "session/texts.h"
+
+// The page's side, in page.js.
+// clang-format off
+// Rows first to last - 1 of the canvas's pixels are new.
+EM_JS(void, page_show_canvas, (const uint32_t* rgba, int first, int last), {
+  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), first, last);
+});
+EM_JS(void, page_show_text, (const char* html), { MinefieldPage.showText(UTF8ToString(html)); });
+// Sleeps until a key arrives or, when timeout is not negative, that many
+// milliseconds have passed; the browser runs meanwhile.
+EM_JS(void, page_wait, (int timeout), {
+  return Asyncify.handleSleep(function(wakeUp) { MinefieldPage.sleep(wakeUp, timeout); });
+});
+EM_JS(uint32_t, page_clock, (), {
+  var now = new Date();
+  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+         Math.floor(now.getMilliseconds() / 10);
+});
+EM_JS(void, page_standard_output, (const char* text), { MinefieldPage.standardOutput(UTF8ToString(text)); });
+EM_JS(void, page_replay_dry, (int bursts), { MinefieldPage.replayDry(bursts); });
+EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, const char* console), {
+  MinefieldPage.dump(UTF8ToString(report), HEAPU8.subarray(pixels, pixels + 640 * 480), UTF8ToString(console));
+});
+EM_JS(void, page_finished, (int status), { MinefieldPage.finished(status); });
+// clang-format on
+
+namespace platform::web {
+
+namespace {
+
+// How long a KeyPressed that found no key the last time waits before it
+// answers; a key ends the wait at once. The game's polling loops do
+// nothing else, so the page sleeps nearly all the time.
+constexpr int kPollMilliseconds = 100;
+
+bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
+
+// The canvas's pixels, and the colour numbers they were made from: only
+// the rows that changed since the last frame are made again and handed to
+// the canvas (an arrow key changes two cells' rows).
+uint32_t canvas_rgba[kScreenHeight * kScreenWidth];
+uint8_t canvas_pixels[kScreenHeight][kScreenWidth];
+bool canvas_filled = false;
+
+void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
+  int first = 0;
+  int last = kScreenHeight;
+  if (canvas_filled) {
+    while (first < last && std::memcmp(pixels[first], canvas_pixels[first], kScreenWidth) == 0) ++first;
+    while (last > first && std::memcmp(pixels[last - 1], canvas_pixels[last - 1], kScreenWidth) == 0) --last;
+  }
+  canvas_filled = true;
+  for (int y = first; y < last; ++y) {
+    std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
+    uint32_t* out = &canvas_rgba[y * kScreenWidth];
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint32_t rgb = VgaColour(pixels[y][x]);
+      // ImageData's bytes are R, G, B, A in memory order.
+      *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
+    }
+  }
+  page_show_canvas(canvas_rgba, first, last);
+}
+
+void AppendEscaped(std::string& html, uint8_t byte) {
+  switch (byte) {
+    case '<':
+      html += "&lt;";
+      break;
+    case '>':
+      html += "&gt;";
+      break;
+    case '&':
+      html += "&amp;";
+      break;
+    default:
+      html += Cp866ToUtf8(byte);
+  }
+}
+
+// The text screen as HTML: runs of one attribute in one element, its
+// classes naming the foreground (f0..f15) and background (b0..b7) colours;
+// the cursor's cell in an element of its own.
+std::string TextScreenHtml(const TextScreen& text) {
+  std::string html;
+  html.reserve(kTextRows * kTextColumns * 3);
+  for (int row = 0; row < kTextRows; ++row) {
+    int open_attr = -1;
+    for (int col = 0; col < kTextColumns; ++col) {
+      const TextCell& cell = text.cells[row][col];
+      const bool cursor = row == text.cursor_row && col == text.cursor_col;
+      if (cell.attr != open_attr || cursor) {
+        if (open_attr >= 0) html += "</span>";
+        html += "<span class=\"f" + std::to_string(cell.attr & 0x0F) + " b" + std::to_string(cell.attr >> 4 & 0x07) +
+                (cursor ? " cursor\">" : "\">");
+        open_attr = cell.attr;
+      }
+      AppendEscaped(html, cell.ch);
+      if (cursor) {
+        html += "</span>";
+        open_attr = -1;
+      }
+    }
+    if (open_attr >= 0) html += "</span>";
+    html += '\n';
+  }
+  return html;
+}
+
+void Dump(const ProgramEnd& end, const Frame& frame) {
+  const std::string report = ReportText(end, frame.pixels != nullptr, frame.colour);
+  const std::string console = ConsoleText(*frame.text);
+  page_dump(report.c_str(), &(*frame.screen_memory)[0][0], console.c_str());
+}
+
+}  // namespace
+
+void ShowInPage(const Frame& frame) {
+  if (frame.pixels != nullptr) {
+    ShowPixels(*frame.pixels);
+  } else {
+    page_show_text(TextScreenHtml(*frame.text).c_str());
+  }
+}
+
+namespace {
+int hosts_running = 0;
+}  // namespace
+
+bool WebHost::Running() { return hosts_running > 0; }
+
+WebHost::~WebHost() { --hosts_running; }
+
+WebHost::WebHost(Session session) : session_(std::move(session)) {
+  ++hosts_running;
+  if (session_.replay) replay_ = std::make_unique<KeyScriptPlayer>(session_.bursts, session_.seed);
+  replaying_ = session_.replay;
+}
+
+bool WebHost::OpenScreen() { return session_.graphics; }
+
+void WebHost::CloseScreen() { shown_.pixels = nullptr; }
+
+void WebHost::ShowFrame(const Frame& frame) {
+  // What the program waits on now: the screens it points to stay current.
+  shown_ = frame;
+  // A replay runs at once: only where it stops is shown.
+  if (replaying_) return;
+  ShowInPage(frame);
+  shown_since_dump_ = true;
+}
+
+void WebHost::ReplayRanDry() {
+  replaying_ = false;
+  if (session_.dump) Dump({0, true}, shown_);
+  ShowInPage(shown_);
+  page_replay_dry(static_cast<int>(session_.bursts.size()));
+}
+
+bool WebHost::WaitForKeys(KeyWait how) {
+  // On the headless host's rules: a burst at every look, whose keys a poll
+  // never finds; dry at a ReadKey or at a second poll that finds nothing.
+  if (replaying_) {
+    if (replay_->DeliverNextBurst() || how == KeyWait::Poll) return false;
+    ReplayRanDry();
+  }
+  if (KeyWaiting()) return true;
+  // No key can have come in while the program ran: a first look finds
+  // nothing, and a drain of waiting keys ends at once.
+  if (how == KeyWait::Poll) return false;
+  // The program waits: where the runner, out of keys, stops. The outputs
+  // are put there each time the screens may have changed.
+  if (session_.dump && shown_since_dump_) Dump({0, true}, shown_);
+  shown_since_dump_ = false;
+  // A program that polls again with nothing drawn since waits for a key:
+  // the page sleeps until one comes.
+  page_wait(how == KeyWait::Block || how == KeyWait::Idle ? -1 : kPollMilliseconds);
+  // As in the window: keys that came during a poll are there for the next
+  // test, and this one found none.
+  return how == KeyWait::Block && KeyWaiting();
+}
+
+// A replay link's session keeps the runner's clock to its end, so that keys
+// typed after the link's run out go on as further bursts would.
+uint32_t WebHost::ClockHundredths() { return replay_ ? replay_->ClockHundredths() : page_clock(); }
+
+void WebHost::WriteStandardOutput(std::string_view text) { page_standard_output(std::string(text).c_str()); }
+
+// What the text screen holds last (the closing screen, a "^C", the
+// graphics error line) is what the page shows, as the window host leaves
+// it in the terminal.
+void WebHost::Finish(const ProgramEnd& end, const Frame& last) {
+  replaying_ = false;
+  if (session_.dump) Dump(end, last);
+  ShowInPage({nullptr, last.text});
+  page_finished(end.status);
+}
+
+}  // namespace platform::web

@@ -1,0 +1,157 @@
+// The key-script words.
+#include "session/key_script.h"
+
+#include <cstring>
+#include <map>
+
+#include "dos/host.h"
+#include "pc/pc_keys.h"
+
+namespace platform {
+
+namespace {
+
+const std::map<std::string_view, ScriptKey> kNamed = {
+    {"Enter", {pc::kEnter, pc::kScanEnter}},
+    {"Esc", {pc::kEsc, pc::kScanEsc}},
+    {"Tab", {pc::kTab, pc::kScanTab}},
+    {"Space", {pc::kSpace, pc::kScanSpace}},
+    {"Backspace", {pc::kBackspace, pc::kScanBackspace}},
+    {"Up", {0, pc::kUp}},
+    {"Down", {0, pc::kDown}},
+    {"Left", {0, pc::kLeft}},
+    {"Right", {0, pc::kRight}},
+    {"Home", {0, pc::kHome}},
+    {"End", {0, pc::kEnd}},
+    {"PgUp", {0, pc::kPgUp}},
+    {"PgDn", {0, pc::kPgDn}},
+    {"Ins", {0, pc::kIns}},
+    {"Del", {0, pc::kDel}},
+    {"F1", {0, pc::kF1}},
+    {"F2", {0, pc::kF1 + 1}},
+    {"F3", {0, pc::kF1 + 2}},
+    {"F4", {0, pc::kF1 + 3}},
+    {"F5", {0, pc::kF1 + 4}},
+    {"F6", {0, pc::kF1 + 5}},
+    {"F7", {0, pc::kF1 + 6}},
+    {"F8", {0, pc::kF1 + 7}},
+    {"F9", {0, pc::kF1 + 8}},
+    {"F10", {0, pc::kF1 + 9}},
+    {"Break", {0, 0, true}},
+};
+
+// "Idle" or "Idle*N": how many empty looks; 0 for another word, -1 for a bad count.
+long IdleLooks(std::string_view word) {
+  constexpr std::string_view kIdle = "Idle";
+  if (word.substr(0, kIdle.size()) != kIdle) return 0;
+  if (word.size() == kIdle.size()) return 1;
+  if (word[kIdle.size()] != '*' || word.size() == kIdle.size() + 1 || word.size() > kIdle.size() + 8) return -1;
+  long count = 0;
+  for (const char c : word.substr(kIdle.size() + 1)) {
+    if (c < '0' || c > '9') return -1;
+    count = count * 10 + (c - '0');
+  }
+  return count >= 1 && count <= long{kMostIdleLooks} ? count : -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
+  std::vector<KeyBurst> bursts;
+  KeyBurst burst;
+  uint64_t idle_in_all = 0;
+  // A burst ends at "|" and at an Idle word; only an Idle word makes an
+  // empty one.
+  auto end_burst = [&] {
+    if (!burst.empty()) bursts.push_back(std::move(burst));
+    burst.clear();
+  };
+  size_t pos = 0;
+  while (pos < script.size()) {
+    while (pos < script.size() && std::strchr(" \t\r\n\v\f", script[pos]) != nullptr) ++pos;
+    if (pos >= script.size()) break;
+    size_t end = pos;
+    while (end < script.size() && std::strchr(" \t\r\n\v\f", script[end]) == nullptr) ++end;
+    const std::string_view word = script.substr(pos, end - pos);
+    pos = end;
+    if (word == "|") {
+      end_burst();
+    } else if (const long idle = IdleLooks(word); idle != 0) {
+      if (idle < 0) {
+        error = "bad look count '" + std::string(word) + "' (use Idle or Idle*N, N from 1 to " +
+                std::to_string(kMostIdleLooks) + ")";
+        return std::nullopt;
+      }
+      end_burst();
+      idle_in_all += static_cast<uint64_t>(idle);
+      if (idle_in_all > kMostIdleLooksInAll) {
+        error = "more than " + std::to_string(kMostIdleLooksInAll) + " looks that find nothing in all";
+        return std::nullopt;
+      }
+      bursts.resize(bursts.size() + static_cast<size_t>(idle));
+    } else if (auto named = kNamed.find(word); named != kNamed.end()) {
+      burst.push_back(named->second);
+    } else if (word.size() > 1 && word[0] == '#') {
+      unsigned value = 0;
+      bool ok = word.size() <= 4;
+      for (size_t i = 1; ok && i < word.size(); ++i) {
+        ok = word[i] >= '0' && word[i] <= '9';
+        value = value * 10 + static_cast<unsigned>(word[i] - '0');
+      }
+      if (!ok || value > 255) {
+        error = "bad key byte '" + std::string(word) + "' (use #0 to #255)";
+        return std::nullopt;
+      }
+      burst.push_back({static_cast<uint8_t>(value), 0, false, true});
+    } else if (word.size() == 1) {
+      burst.push_back({static_cast<uint8_t>(word[0]), 0});
+    } else {
+      error = "unknown key '" + std::string(word) + "'";
+      return std::nullopt;
+    }
+  }
+  end_burst();
+  return bursts;
+}
+
+std::string KeyScriptWord(const ScriptKey& key) {
+  if (key.is_break) return "Break";
+  if (key.lone_byte) return "#" + std::to_string(key.ch);
+  // A character code alone decides what the program reads; a 0 also passes
+  // on its scan code.
+  for (const auto& [name, named] : kNamed) {
+    if (!named.is_break && named.ch == key.ch && (key.ch != 0 || named.scan == key.scan)) return std::string(name);
+  }
+  if (key.ch == 0) return "#0 #" + std::to_string(key.scan);
+  // "|" is the burst's end, and white space ends a word.
+  if (key.ch > ' ' && key.ch < 127 && key.ch != '|') return std::string(1, static_cast<char>(key.ch));
+  return "#" + std::to_string(key.ch);
+}
+
+void DeliverScriptKeys(const KeyBurst& keys) {
+  for (const ScriptKey& key : keys) {
+    if (key.is_break) {
+      NoteBreak();
+    } else if (key.lone_byte) {
+      PushByte(key.ch);
+    } else {
+      PushKey(key.ch, key.scan);
+    }
+  }
+}
+
+// The whole burst arrives at once; a Break in it is noted as it arrives.
+bool KeyScriptPlayer::DeliverNextBurst() {
+  if (next_burst_ >= bursts_.size()) return false;
+  DeliverScriptKeys(bursts_[next_burst_++]);
+  return true;
+}
+
+uint32_t KeyScriptPlayer::ClockHundredths() {
+  const uint32_t n = clock_readings_++;
+  if (clock_list_.empty()) return clock_start_ + n;
+  if (n < clock_list_.size()) return clock_list_[n];
+  return clock_list_.back() + static_cast<uint32_t>(n - clock_list_.size() + 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// The key-script language: the keys of a run as words, in bursts, as the
+// headless host delivers them and a session writes them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One key of a script: a character code with a scan code (ch 0 for an
+// extended key), or Ctrl-Break.
+struct ScriptKey {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool is_break = false;
+  bool lone_byte = false;  // "#N": the byte N alone, even for 0
+};
+using KeyBurst = std::vector<ScriptKey>;
+
+// Parses a key script: words separated by white space ("Enter", "Up", "F1",
+// "#N", a single character, "Break", and "|" where the keyboard runs dry).
+// Empty bursts are dropped; "Idle" is one burst that brings nothing (a look
+// that finds the keyboard empty), "Idle*N" N of them, and either ends the
+// burst before it as "|" does. On a word it can't use, returns nothing and
+// puts the reason in error.
+std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error);
+
+// The most looks one "Idle*N" word stands for, and all of a script's Idle
+// words together: each look is kept as a burst of its own, so a script of a
+// few lines could otherwise ask for gigabytes. A real session comes nowhere
+// near (a look that finds nothing is a wake-up while the game waits).
+inline constexpr uint32_t kMostIdleLooks = 1000000;
+inline constexpr uint64_t kMostIdleLooksInAll = 4000000;
+
+// The word of a key script that gives this key to the program: its name, the
+// character, or "#N"; an extended key without a name gives the two bytes
+// "#0 #N", which the program reads exactly as the key.
+std::string KeyScriptWord(const ScriptKey& key);
+
+// Puts the keys of a burst into the keyboard as they arrive: a Break is
+// noted, "#N" is the byte alone, every other key its two bytes.
+void DeliverScriptKeys(const KeyBurst& keys);
+
+// A key script played on the headless host's rules: one burst at each look,
+// whatever its kind, and a clock that reads its start, then a hundredth more
+// at each reading; or a list of readings, then a hundredth a reading more.
+class KeyScriptPlayer {
+ public:
+  explicit KeyScriptPlayer(std::vector<KeyBurst> bursts, uint32_t clock_start = 0)
+      : bursts_(std::move(bursts)), clock_start_(clock_start) {}
+  void SetClockReadings(std::vector<uint32_t> readings) { clock_list_ = std::move(readings); }
+  // Delivers the next burst into the keyboard; false when the script is dry.
+  bool DeliverNextBurst();
+  uint32_t ClockHundredths();
+  size_t bursts() const { return bursts_.size(); }
+
+ private:
+  std::vector<KeyBurst> bursts_;
+  size_t next_burst_ = 0;
+  uint32_t clock_start_;
+  std::vector<uint32_t> clock_list_;
+  uint32_t clock_readings_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+// The recording host and the session's file.
+#include "session/recording_host.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)) {
+  if (!replace) {
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) Fail("can't record the session in", errno);
+    return;
+  }
+  std::string fresh = path_ + ".XXXXXX";
+  fd_ = mkostemp(fresh.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    Fail("can't record the session in", errno);
+    return;
+  }
+  fchmod(fd_, 0644);
+  if (rename(fresh.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    unlink(fresh.c_str());
+    Fail("can't record the session in", error);
+  }
+}
+
+SessionFile::~SessionFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void SessionFile::Fail(const char* what, int error) {
+  std::fprintf(stderr, "minefield: %s %s: %s; the game goes on without it\n", what, path_.c_str(),
+               std::strerror(error));
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void SessionFile::Write(std::string_view text) {
+  while (fd_ >= 0 && !text.empty()) {
+    const ssize_t written = write(fd_, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      Fail("can't write the session to", written < 0 ? errno : ENOSPC);
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+std::string LastSessionPath() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::string folder;
+  // XDG_STATE_HOME counts only as an absolute path, as XDG's base directories have it.
+  if (state != nullptr && state[0] == '/') {
+    folder = state;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    folder = std::string(home) + "/.local/state";
+  } else {
+    return "";
+  }
+  return folder + "/minefield/last-session";
+}
+
+bool MakeFoldersFor(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+RecordingHost::RecordingHost(Host& inner, SessionWriter& writer)
+    : inner_(inner), writer_(writer), start_(std::chrono::steady_clock::now()) {}
+
+uint64_t RecordingHost::Milliseconds() const {
+  const auto since = std::chrono::steady_clock::now() - start_;
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+// Every look starts with the buffer empty and no break noted, so what the
+// buffer holds afterwards is what came during it.
+bool RecordingHost::WaitForKeys(KeyWait how) {
+  const bool answer = inner_.WaitForKeys(how);
+  KeyBurst keys;
+  for (size_t i = 0; i < KeysInBuffer(); ++i) {
+    const BufferedKey key = KeyInBuffer(i);
+    keys.push_back({key.ch, key.scan, false, key.lone_byte});
+  }
+  const bool broke = BreakPending();
+  if (broke) keys.push_back({0, 0, true});
+  last_look_broke_ = broke;
+  // A key the host answered for without putting it in the buffer (one that
+  // waits in the terminal, for the shell to read): any key does the same.
+  if (answer && keys.empty()) keys.push_back({0, 0, false, true});
+  writer_.Look(keys, Milliseconds());
+  return answer;
+}
+
+uint32_t RecordingHost::ClockHundredths() {
+  const uint32_t reading = inner_.ClockHundredths();
+  writer_.Clock(reading);
+  return reading;
+}
+
+// The window's hosts note every break in a look (a signal's in the next
+// one), so the session holds it there. A host that noted one outside a look
+// still gets a session that ends as the game did: the break goes in as a
+// look of its own, where a replay acts on it at its next look.
+void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
+  if (end.status == 255 && !last_look_broke_) writer_.Look({{0, 0, true}}, Milliseconds());
+  writer_.Flush();
+  inner_.Finish(end, last);
+}
+
+}  // namespace platform

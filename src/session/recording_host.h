@@ -1,0 +1,66 @@
+#pragma once
+// Recording a session: a host that passes every call on to another host and
+// writes what crossed between the program and that host (each clock reading,
+// each look for keys with what it brought) into a session file.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dos/host.h"
+#include "session/session.h"
+
+namespace platform {
+
+// Where a session is written as it happens: the file is replaced at the
+// start and written at every entry the writer lets out. A file that can't be
+// made or written is reported once on standard error and the game goes on
+// without it.
+class SessionFile {
+ public:
+  // replace: made under a fresh name and renamed over path, so that another
+  // game still writing the old file doesn't write into this one.
+  SessionFile(std::string path, bool replace);
+  ~SessionFile();
+  SessionFile(const SessionFile&) = delete;
+  SessionFile& operator=(const SessionFile&) = delete;
+  void Write(std::string_view text);
+  bool failed() const { return fd_ < 0; }
+
+ private:
+  void Fail(const char* what, int error);
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The last session's file: $XDG_STATE_HOME/minefield/last-session, or
+// ~/.local/state/minefield/last-session; empty when neither is set. The
+// folders are not made here.
+std::string LastSessionPath();
+// Makes the folders above path that are missing; false when it can't.
+bool MakeFoldersFor(const std::string& path);
+
+class RecordingHost : public Host {
+ public:
+  RecordingHost(Host& inner, SessionWriter& writer);
+
+  bool OpenScreen() override { return inner_.OpenScreen(); }
+  void CloseScreen() override { inner_.CloseScreen(); }
+  void ShowFrame(const Frame& frame) override { inner_.ShowFrame(frame); }
+  bool WaitForKeys(KeyWait how) override;
+  uint32_t ClockHundredths() override;
+  void WriteStandardOutput(std::string_view text) override { inner_.WriteStandardOutput(text); }
+  void Finish(const ProgramEnd& end, const Frame& last) override;
+
+ private:
+  uint64_t Milliseconds() const;
+
+  Host& inner_;
+  bool last_look_broke_ = false;
+  SessionWriter& writer_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace platform

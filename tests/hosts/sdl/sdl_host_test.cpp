@@ -1,0 +1,98 @@
+// The window host when its screen can't be had: no memory for the frame
+// the window keeps, or none for SDL's window surface. The program goes on
+// without graphics, as without a display, and the reason is told once.
+#include "hosts/sdl/sdl_host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "dos/run.h"
+#include "dos/screen.h"
+
+namespace {
+
+// Allocations of at least this many bytes fail while a case runs.
+std::atomic<size_t> cpp_limit{SIZE_MAX};
+std::atomic<size_t> sdl_limit{SIZE_MAX};
+
+SDL_malloc_func sdl_malloc = nullptr;
+SDL_calloc_func sdl_calloc = nullptr;
+SDL_realloc_func sdl_realloc = nullptr;
+SDL_free_func sdl_free = nullptr;
+
+void* LimitedMalloc(size_t size) { return size >= sdl_limit ? nullptr : sdl_malloc(size); }
+void* LimitedCalloc(size_t n, size_t size) { return n * size >= sdl_limit ? nullptr : sdl_calloc(n, size); }
+void* LimitedRealloc(void* p, size_t size) { return size >= sdl_limit ? nullptr : sdl_realloc(p, size); }
+
+}  // namespace
+
+// Every C++ allocation of the test goes through these, so that one can fail.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  void* p = size >= cpp_limit ? nullptr : std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct ShortOfMemory {
+  const char* name;
+  size_t cpp_limit;
+  size_t sdl_limit;
+};
+
+class ScreenThatCannotBeHad : public testing::TestWithParam<ShortOfMemory> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_GetOriginalMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
+    SDL_SetMemoryFunctions(LimitedMalloc, LimitedCalloc, LimitedRealloc, sdl_free);
+  }
+  void TearDown() override {
+    cpp_limit = SIZE_MAX;
+    sdl_limit = SIZE_MAX;
+    SDL_SetMemoryFunctions(sdl_malloc, sdl_calloc, sdl_realloc, sdl_free);
+  }
+};
+
+// The first drawing finds no graphics: the DOS game's error line, status 1.
+TEST_P(ScreenThatCannotBeHad, IsTheNoGraphicsPath) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  platform::ProgramEnd end;
+  {
+    platform::sdl::SdlHost host;  // its standard output is no terminal now
+    cpp_limit = GetParam().cpp_limit;
+    sdl_limit = GetParam().sdl_limit;
+    end = platform::RunProgram(host, [] {
+      int16_t driver = 9;
+      int16_t mode = 2;
+      InitGraph(driver, mode, "");
+      ClearDevice();
+    });
+    cpp_limit = SIZE_MAX;
+    sdl_limit = SIZE_MAX;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+  EXPECT_EQ(err.rfind("minefield: ", 0), 0U) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "the reason once: " << err;
+}
+
+// The window keeps a 640x480 frame; SDL's surface for a 640x480 window is
+// four times that.
+INSTANTIATE_TEST_SUITE_P(Sdl, ScreenThatCannotBeHad,
+                         testing::Values(ShortOfMemory{"NoMemoryForTheFrame", 640 * 480, SIZE_MAX},
+                                         ShortOfMemory{"NoMemoryForTheWindowSurface", SIZE_MAX, 640 * 480 * 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

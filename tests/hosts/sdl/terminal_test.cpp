@@ -1,0 +1,108 @@
+// The closing screen as the terminal shows it: below what the terminal held, the cursor, drawn again.
+#include "hosts/sdl/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using platform::sdl::TextScreenForTerminal;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+platform::TextScreen BlankConsole() {
+  platform::TextScreen console{};
+  for (auto& row : console.cells) {
+    for (platform::TextCell& cell : row) cell = {' ', 0x07};
+  }
+  return console;
+}
+
+void Put(platform::TextScreen& console, int row, int col, const std::string& bytes, uint8_t attr) {
+  for (const char ch : bytes) console.cells[row][col++] = {static_cast<uint8_t>(ch), attr};
+}
+
+// The closing screen's shape: text in yellow down to row 18, two empty rows,
+// the cursor in the first column of row 20.
+TEST(SdlTerminal, TheTextScreenGoesBelowWhatTheTerminalShows) {
+  platform::TextScreen console = BlankConsole();
+  Put(console, 0, 16, "\xB1The best\xB1", 0x0E);
+  Put(console, 17, 0, "\x8F\xE0\xA8\xA2\xA5\xE2", 0x0E);
+  console.cursor_row = 19;
+  console.cursor_col = 0;
+  const std::string out = TextScreenForTerminal(console, -1);
+  EXPECT_EQ(out.find("\x1b[J"), std::string::npos) << "earlier lines are left alone";
+  EXPECT_NE(out.find("\x1b[93;49m▒The best▒"), std::string::npos) << out;
+  EXPECT_NE(out.find("Привет"), std::string::npos);
+  EXPECT_EQ(Count(out, "\r\n"), 19U) << "twenty rows, the cursor's the last";
+  EXPECT_EQ(out.substr(out.size() - 1), "\r") << "cursor in column 1 of the last row";
+  EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos) << "the terminal's colours come back";
+}
+
+TEST(SdlTerminal, TheCursorIsLeftWhereTheTextScreenHasIt) {
+  platform::TextScreen console = BlankConsole();
+  Put(console, 0, 0, "^C", 0x07);
+  Put(console, 3, 0, "x", 0x07);
+  console.cursor_row = 1;
+  console.cursor_col = 2;
+  const std::string out = TextScreenForTerminal(console, -1);
+  EXPECT_EQ(Count(out, "\r\n"), 3U);
+  EXPECT_NE(out.find("^C"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 9), "\x1b[2A\r\x1b[2C") << "up two rows, two columns in";
+}
+
+// Shown again (the "^C" after the closing screen), the rows are drawn over
+// the ones shown before, from their top.
+TEST(SdlTerminal, ShownAgainItDrawsOverItself) {
+  platform::TextScreen console = BlankConsole();
+  Put(console, 18, 0, "^C", 0x0E);
+  console.cursor_row = 19;
+  const std::string out = TextScreenForTerminal(console, 19);
+  EXPECT_EQ(out.substr(0, 6), "\r\x1b[19A");
+  EXPECT_NE(out.find("\x1b[J"), std::string::npos);
+}
+
+// Output that is no terminal gets, at the end, the lines of the text screen
+// not shown before: the error line, a "^C", never the closing screen again.
+struct PlainCase {
+  const char* name;
+  bool closing_screen_shown;  // the closing screen waited, and was shown
+  bool scrolled;              // the "^C"'s line break scrolled it up a row
+  const char* line;           // what the program wrote last, on row 19
+  const char* expected;
+};
+
+class PlainLines : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainLines, OnlyTheNewLinesGoOut) {
+  const PlainCase& c = GetParam();
+  platform::TextScreen shown = BlankConsole();
+  platform::TextScreen now = BlankConsole();
+  if (c.closing_screen_shown) {
+    for (int row = 3; row < 18; ++row) Put(shown, row, 2, "\x8C\xA8\xAD\xEB " + std::to_string(row), 0x0E);
+    // Rows 1..19 move up one in the closing screen's window when it scrolls.
+    for (int row = 0; row < kTextRows; ++row) {
+      const int to = c.scrolled && row > 0 && row < 20 ? row - 1 : row;
+      for (int col = 0; col < kTextColumns; ++col) now.cells[to][col] = shown.cells[row][col];
+    }
+  }
+  Put(now, c.scrolled ? 18 : 0, 0, c.line, 0x07);
+  EXPECT_EQ(platform::sdl::NewLinesAsPlainText(now, shown), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlTerminal, PlainLines,
+                         testing::Values(PlainCase{"NoGraphics", false, false,
+                                                   "BGI Error: Graphics not initialized (use InitGraph)",
+                                                   "BGI Error: Graphics not initialized (use InitGraph)\n"},
+
+                                         PlainCase{"BreakAtTheClosingScreen", true, true, "^C", "^C\n"},
+                                         PlainCase{"ClosingScreenEndedByAKey", true, false, "", ""},
+                                         PlainCase{"Cyrillic", false, false, "\x8C\xA8\xAD\xEB  ", "Мины\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

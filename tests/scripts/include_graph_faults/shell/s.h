@@ -1,2 +1,0 @@
-#pragma once
-// A fixture of scripts/include-graph.

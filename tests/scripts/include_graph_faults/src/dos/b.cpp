@@ -1,0 +1,3 @@
+#include "dos/b.h"
+
+#include "dos/a.h"

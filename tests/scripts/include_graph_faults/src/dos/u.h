@@ -1,0 +1,3 @@
+#pragma once
+// src/ may not include the tests.
+#include "helper.h"

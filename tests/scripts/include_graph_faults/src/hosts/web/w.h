@@ -1,0 +1,3 @@
+#pragma once
+// One host may not include another.
+#include "hosts/sdl/h.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "minefield/nowhere.h"

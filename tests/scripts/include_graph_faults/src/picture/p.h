@@ -1,0 +1,3 @@
+#pragma once
+// The picture loader may not reach up to the shell.
+#include "shell/s.h"

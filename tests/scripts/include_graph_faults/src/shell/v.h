@@ -1,0 +1,3 @@
+#pragma once
+// src/ may not include the tools.
+#include "../../tools/x/x.h"

@@ -1,0 +1,327 @@
+// Sessions: the writer's text, the reader's checks, the key words a session
+// is written in, and the recording host's corners.
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "dos/ending.h"
+#include "dos/keyboard.h"
+#include "dos/run.h"
+#include "session/recording_host.h"
+#include "support/test_support.h"
+
+namespace {
+
+using platform::KeyBurst;
+using platform::ScriptKey;
+
+const ScriptKey kEnter{13, 28};
+const ScriptKey kDown{0, 80};
+const ScriptKey kBreak{0, 0, true};
+
+std::string Header() { return "minefield session " + std::string(platform::GameVersion()) + "\n"; }
+
+struct Event {
+  int clock = -1;  // a clock reading, or a look when -1
+  KeyBurst keys;
+  uint64_t ms = 0;
+};
+
+struct WriterCase {
+  const char* name;
+  std::vector<Event> events;
+  std::string text;    // what is written after the first line
+  std::string script;  // the looks read back, as a key script
+};
+
+TEST(SessionWriter, WritesEntriesThatReadBack) {
+  const WriterCase cases[] = {
+      {"a run of empty looks is one entry",
+       {{-1, {}, 10}, {-1, {}, 20}, {-1, {}, 35}, {-1, {kEnter}, 50}},
+       "35 Idle*3\n15 Enter\n",
+       "Idle*3 Enter"},
+      {"one empty look", {{-1, {}, 5}}, "5 Idle\n", "Idle"},
+      {"keys of one look, a break among them",
+       {{-1, {kDown, kEnter}, 7}, {-1, {kDown, kBreak}, 9}},
+       "7 Down Enter\n2 Down Break\n",
+       "Down Enter | Down Break"},
+      {"a clock reading ends a run",
+       {{-1, {}, 4}, {123, {}, 0}, {-1, {}, 9}},
+       "4 Idle\nclock 123\n5 Idle\n",
+       "Idle Idle"},
+      {"keys with no word of their own",
+       {{-1, {{0, 15}, {'|', 0}, {'a', 30}, {200, 0}, {0, 0, false, true}}, 1}},
+       "1 #0 #15 #124 a #200 #0\n",
+       "#0 #15 #124 a #200 #0"},
+      {"time never runs back", {{-1, {kEnter}, 50}, {-1, {kEnter}, 40}}, "50 Enter\n0 Enter\n", "Enter | Enter"},
+  };
+  for (const WriterCase& c : cases) {
+    std::string text;
+    platform::SessionWriter writer([&](std::string_view part) { text += part; });
+    for (const Event& event : c.events) {
+      if (event.clock >= 0) {
+        writer.Clock(static_cast<uint32_t>(event.clock));
+      } else {
+        writer.Look(event.keys, event.ms);
+      }
+    }
+    writer.Flush();
+    EXPECT_EQ(text, Header() + c.text) << c.name;
+    std::string error;
+    const auto session = platform::ReadSession(text, error);
+    ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
+    EXPECT_EQ(platform::SessionKeyScript(*session), c.script) << c.name;
+    EXPECT_FALSE(session->cut_short) << c.name;
+  }
+}
+
+// A look ahead of its keys is flushed at once, so a stopped game leaves them.
+TEST(SessionWriter, KeysAndClockGoOutAtOnceAndARunWaits) {
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; });
+  writer.Look({}, 3);
+  EXPECT_EQ(text, Header());
+  writer.Look({kEnter}, 8);
+  EXPECT_EQ(text, Header() + "3 Idle\n5 Enter\n");
+  writer.Clock(77);
+  EXPECT_EQ(text, Header() + "3 Idle\n5 Enter\nclock 77\n");
+}
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::string error;  // part of the reason, empty when it reads
+  std::vector<uint32_t> clock;
+  std::string script;
+  std::vector<uint64_t> ends;
+  bool cut_short = false;
+};
+
+TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
+  const ReadCase cases[] = {
+      {"clock readings and looks",
+       Header() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n",
+       "",
+       {5, 7},
+       "Idle Enter Idle*4",
+       {16, 116, 119}},
+      {"a last line cut short is left out", Header() + "16 Idle\n100 Ent", "", {}, "Idle", {16}, true},
+      {"only a first line", Header(), "", {}, "", {}},
+      {"an empty file", "", "empty", {}, "", {}},
+      {"another file", "hello\n", "not a minefield session", {}, "", {}},
+      {"a first line cut short", "minefield sess", "not a minefield session", {}, "", {}},
+      {"another version", "minefield session 0.1\n16 Enter\n", "a session of minefield 0.1", {}, "", {}},
+      {"a look with no keys", Header() + "16\n", "line 2", {}, "", {}},
+      {"two bursts on a line", Header() + "16 Enter | Down\n", "line 2", {}, "", {}},
+      {"Idle with keys", Header() + "1 Enter\n16 Idle Enter\n", "line 3", {}, "", {}},
+      {"a bad time", Header() + "x Enter\n", "line 2", {}, "", {}},
+      {"a bad word", Header() + "16 Enterr\n", "line 2", {}, "", {}},
+      {"a bad clock", Header() + "clock 99999999999\n", "line 2", {}, "", {}},
+      {"a bad count", Header() + "16 Idle*0\n", "line 2", {}, "", {}},
+      {"more empty looks than any game makes",
+       Header() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
+                  "0 Idle*1000000\n1 Enter\n0 Idle\n",
+       "line 7: more than 4000000 looks",
+       {},
+       "",
+       {}},
+  };
+  for (const ReadCase& c : cases) {
+    std::string error;
+    const auto session = platform::ReadSession(c.text, error);
+    if (!c.error.empty()) {
+      EXPECT_FALSE(session.has_value()) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
+    EXPECT_EQ(session->clock, c.clock) << c.name;
+    EXPECT_EQ(platform::SessionKeyScript(*session), c.script) << c.name;
+    std::vector<uint64_t> ends;
+    for (const auto& look : session->looks) ends.push_back(look.end_ms);
+    EXPECT_EQ(ends, c.ends) << c.name;
+    EXPECT_EQ(session->cut_short, c.cut_short) << c.name;
+  }
+}
+
+// The bytes a program reads from a script, one ReadKey after another.
+std::vector<int> BytesRead(const std::string& script) {
+  std::vector<int> bytes;
+  test_support::RunHeadless(
+      [&] {
+        for (;;) bytes.push_back(ReadKey());
+      },
+      script);
+  return bytes;
+}
+
+// Every key a host can put in the buffer, written as its word and read
+// back, gives the program the same bytes.
+TEST(KeyScriptWord, EveryKeyReadsBackAsTheSameBytes) {
+  std::vector<ScriptKey> keys;
+  for (int ch = 0; ch < 256; ++ch) {
+    keys.push_back({static_cast<uint8_t>(ch), 0});
+    keys.push_back({static_cast<uint8_t>(ch), 0, false, true});
+  }
+  for (int scan = 0; scan < 256; ++scan) keys.push_back({0, static_cast<uint8_t>(scan)});
+  keys.push_back({'a', 30});
+  for (const ScriptKey& key : keys) {
+    const std::string word = platform::KeyScriptWord(key);
+    std::vector<int> want = {key.ch};
+    if (key.ch == 0 && !key.lone_byte) want.push_back(key.scan);
+    EXPECT_EQ(BytesRead(word), want) << word;
+  }
+}
+
+TEST(KeyScript, IdleIsALookThatBringsNothing) {
+  std::string error;
+  const auto bursts = platform::ParseKeyScript("Idle Enter Idle*2 Down | | Idle", error);
+  ASSERT_TRUE(bursts.has_value()) << error;
+  ASSERT_EQ(bursts->size(), 6U);
+  const std::vector<size_t> sizes = {0, 1, 0, 0, 1, 0};
+  for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ((*bursts)[i].size(), sizes[i]) << i;
+  for (const char* bad : {"Idle*", "Idle*0", "Idle*x", "Idle*1000001", "Idles",
+                          "Idle*1000000 Idle*1000000 Idle*1000000 Idle*1000000 x Idle"}) {
+    EXPECT_FALSE(platform::ParseKeyScript(bad, error).has_value()) << bad;
+  }
+  // A poll that brings nothing leaves the next burst for the next look.
+  std::vector<int> seen;
+  test_support::RunHeadless(
+      [&] {
+        for (;;) seen.push_back(KeyPressed() ? ReadKey() : -1);
+      },
+      "Idle*2 Enter");
+  EXPECT_EQ(seen, (std::vector<int>{-1, -1, -1, 13, -1}));
+}
+
+// A host that answers for a key it keeps elsewhere, and notes a break
+// between two looks when asked to (as a signal can).
+class OddHost : public platform::HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  bool answer_unseen_key = false;
+  bool break_at_frame = false;
+  void ShowFrame(const platform::Frame& frame) override {
+    if (break_at_frame) platform::NoteBreak();
+    HeadlessHost::ShowFrame(frame);
+  }
+  bool WaitForKeys(platform::KeyWait how) override {
+    const bool answer = HeadlessHost::WaitForKeys(how);
+    return answer || answer_unseen_key;
+  }
+};
+
+struct Corner {
+  const char* name;
+  bool unseen_key, break_at_frame;
+  const char* words;  // the session's last look
+  int status;
+};
+
+TEST(RecordingHost, CornersReplayToTheSameEnd) {
+  const Corner corners[] = {
+      {"a key the host keeps elsewhere", true, false, "#0", 0},
+      {"a break between two looks", false, true, "Break", 255},
+  };
+  for (const Corner& c : corners) {
+    // The closing screen's wait; a key read.
+    auto program = [&] {
+      if (c.unseen_key) {
+        while (!KeyPressed()) {
+        }
+      } else {
+        (void)ReadKey();
+      }
+      Halt(0);
+    };
+    std::string text;
+    platform::SessionWriter writer([&](std::string_view part) { text += part; });
+    std::string error;
+    OddHost odd(*platform::ParseKeyScript("", error));
+    odd.answer_unseen_key = c.unseen_key;
+    odd.break_at_frame = c.break_at_frame;
+    platform::RecordingHost recorder(odd, writer);
+    const platform::ProgramEnd recorded = platform::RunProgram(recorder, program);
+    EXPECT_EQ(recorded.status, c.status) << c.name;
+    const auto session = platform::ReadSession(text, error);
+    ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
+    ASSERT_FALSE(session->looks.empty()) << c.name;
+    EXPECT_EQ(platform::KeyScriptWord(session->looks.back().keys.back()), c.words) << c.name;
+    platform::HeadlessHost replay(platform::SessionBursts(*session));
+    const platform::ProgramEnd replayed = platform::RunProgram(replay, program);
+    EXPECT_EQ(replayed.status, c.status) << c.name;
+    EXPECT_FALSE(replayed.waiting) << c.name;
+  }
+}
+
+TEST(LastSessionPath, StateFolderFromTheEnvironment) {
+  struct PathCase {
+    const char* state;
+    const char* home;
+    const char* path;
+  };
+  const PathCase cases[] = {
+      {"/s", "/h", "/s/minefield/last-session"},
+      {nullptr, "/h", "/h/.local/state/minefield/last-session"},
+      {"relative", "/h", "/h/.local/state/minefield/last-session"},
+      {nullptr, nullptr, ""},
+  };
+  const std::string saved_state = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
+  const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
+  for (const PathCase& c : cases) {
+    c.state ? setenv("XDG_STATE_HOME", c.state, 1) : unsetenv("XDG_STATE_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(platform::LastSessionPath(), c.path) << (c.state ? c.state : "-");
+  }
+  saved_state.empty() ? unsetenv("XDG_STATE_HOME") : setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+  setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A file that can't be made, or that fails while written, is reported once
+// and the rest is dropped quietly.
+TEST(SessionFile, ReportsAFileItCannotWriteOnce) {
+  struct FileCase {
+    const char* path;
+    const char* says;
+  };
+  const FileCase cases[] = {
+      {"/nonexistent-folder/session", "minefield: can't record the session in /nonexistent-folder/session"},
+      {"/dev/full", "minefield: can't write the session to /dev/full"},
+  };
+  for (const FileCase& c : cases) {
+    testing::internal::CaptureStderr();
+    platform::SessionFile file(c.path, false);
+    file.Write("minefield session\n");
+    file.Write("16 Enter\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(file.failed()) << c.path;
+    EXPECT_EQ(said.find(c.says), 0U) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+// Replacing: the file is made whole under another name and renamed over the
+// old one, which another game may still be writing.
+TEST(SessionFile, ReplacesTheFileBeforeWithoutTouchingIt) {
+  test_support::TempDir folder;
+  const std::string path = (folder.path() / "last-session").string();
+  platform::SessionFile older(path, true);
+  older.Write("old\n");
+  platform::SessionFile newer(path, true);
+  newer.Write("new\n");
+  older.Write("more of the old\n");
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "new\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+}  // namespace

@@ -82,12 +82,13 @@ screenshots: build
 # The game in a web page: the host tools' outputs from the normal build,
 # then the page with emscripten in its own build folder.
 web: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target artgen pc
+	@cmake --build $(BUILD) -j $(JOBS) --target artgen pc web_icons
 	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(BUILD) $(WEB_BUILD)
 
+# Each file's .gz beside it goes to a browser that takes gzip; a port in
+# use ends in one line.
 serve: web
-	@echo "Minefield in a browser: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+	@node scripts/serve-web.js --site $(WEB_BUILD)/site --port $(WEB_PORT)
 
 # The page in headless Chromium, against minefield-replay.
 test-web: build web

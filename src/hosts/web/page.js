@@ -176,6 +176,8 @@ var MinefieldPage = (function () {
     Module.stringToUTF8(code, Module._minefield_key_text(0), 64);
     Module.stringToUTF8(key, Module._minefield_key_text(1), 64);
     var answer = Module._minefield_key(mods);
+    // Counted, as the frames are, for tools that follow the game.
+    document.body.dataset.keys = String(Number(document.body.dataset.keys || 0) + 1);
     if (answer & KEY_FULLSCREEN) toggleFullscreen();
     if (answer & KEY_DELIVERED) {
       // Where the link left the game is old news once the player plays.
@@ -591,7 +593,8 @@ var MinefieldPage = (function () {
     touchChoice = storedItem('minefield-touch-keys');
     showTouchKeys();
     layout();
-    window.addEventListener('resize', layout);
+    // The stage changes with the window and with the bar's lines.
+    if (window.ResizeObserver) new ResizeObserver(layout).observe(stage); else window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
     window.addEventListener('keydown', onKeyDown, true);
     Array.prototype.forEach.call(document.querySelectorAll('.key'), function (button) {

@@ -332,7 +332,9 @@ var MinefieldPage = (function () {
       for (var i = 0; i < texts.length; ++i) {
         if (texts[i].slice(0, SESSION_START.length) === SESSION_START) {
           try { window.sessionStorage.setItem('minefield-watch', texts[i]); } catch (error) { /* too large */ }
-          location.replace(location.pathname);
+          // A page that puts the runner's outputs in keeps doing so.
+          var dumped = new URLSearchParams(location.search).get('dump') === '1';
+          location.replace(location.pathname + (dumped ? '?dump=1' : ''));
           return;
         }
       }
@@ -425,6 +427,8 @@ var MinefieldPage = (function () {
   function sessionText(part) {
     if (!game) return;
     game.text += part;
+    byId('download').disabled = false;
+    byId('copy-link').disabled = false;
     if (!keepTimer) keepTimer = setTimeout(keepGame, 1000);
   }
 
@@ -453,6 +457,7 @@ var MinefieldPage = (function () {
   function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
 
   function downloadGame() {
+    keepGame();
     var textOut = lastGameText();
     if (!textOut) return;
     var when = new Date(game ? game.id : Date.now());

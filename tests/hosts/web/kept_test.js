@@ -64,8 +64,8 @@ describe('a game played on the page', () => {
 
   test('is kept in the browser, for a page opened later', async () => {
     const later = await page.browserContext().newPage();
-    await later.goto(`${browser.url}?seed=1`);
-    await web.waitForFrames(later, 0);
+    // A file of the page's, not the page: no game of its own is kept meanwhile.
+    await later.goto(`${browser.url}manifest.webmanifest`);
     const kept = await later.evaluate(() => {
       const list = JSON.parse(localStorage.getItem('minefield-games'));
       return { count: list.length, text: localStorage.getItem(`minefield-game-${list[list.length - 1]}`) };

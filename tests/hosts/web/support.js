@@ -58,6 +58,7 @@ async function setUp(site = options.site) {
   const pages = [];
   return {
     url: server.url,
+    site,
     browser,
     async newPage(width = 800, height = 600, deviceScaleFactor = 1, extra = {}) {
       const context = await browser.createBrowserContext();

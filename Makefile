@@ -21,20 +21,21 @@ deps:
 	@scripts/install-deps test
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) \
+		-DMINEFIELD_WEB_SITE=$(abspath $(WEB_BUILD))/site $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test on the normal build, with the static checks; then the whole
-# suite again with AddressSanitizer and UndefinedBehaviorSanitizer, where the
-# short soak runs; then 30 seconds of the picture loader's fuzzer.
+# Every test on the normal build, with the static checks and the page's
+# browser tests (on the web build); then the whole suite again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where the short soak
+# runs; then 30 seconds of the picture loader's fuzzer.
 test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
-	@$(MAKE) --no-print-directory test-web
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DMINEFIELD_SANITIZE=ON -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|packaging'
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|packaging|web'
 	FUZZ_SECONDS=30 scripts/fuzz
 
 play-build:
@@ -90,9 +91,10 @@ web: configure
 serve: web
 	@node scripts/serve-web.js --site $(WEB_BUILD)/site --port $(WEB_PORT)
 
-# The page in headless Chromium, against minefield-replay.
+# The page's browser tests alone (make test runs them too): headless
+# Chromium against minefield-replay.
 test-web: build web
-	node tests/hosts/web/browser_test.js --site $(WEB_BUILD)/site --replay $(BUILD)/src/app/replay/minefield-replay --art $(BUILD)/art
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L web
 
 bench-web: web
 	@node bench/web_bench.js --site $(WEB_BUILD)/site

@@ -21,6 +21,13 @@ const { serve } = require('../../../scripts/serve-web');
 
 const CHROMIUM = process.env.MINEFIELD_CHROMIUM || '/usr/bin/chromium';
 
+// Without the page's build there is nothing to test: skipped (ctest's
+// SKIP_RETURN_CODE), with the reason.
+if (!process.env.MINEFIELD_SITE || !fs.existsSync(path.join(process.env.MINEFIELD_SITE, 'minefield.wasm'))) {
+  console.log(`skipped: no page in '${process.env.MINEFIELD_SITE || ''}': make web builds it (make test does)`);
+  process.exit(77);
+}
+
 function input(name) {
   const value = process.env[name];
   if (!value || !fs.existsSync(value)) {

@@ -24,8 +24,8 @@ var MinefieldPage = (function () {
   var session = { seed: 0 };  // the run's replay link, if any
   var wake = null, wakeTimer = 0;
   var font = null;  // the text screen's, measured when it first shows
-  var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back; on a touch screen, ' +
-                 'the keys beside the picture. Drop picture files (.vlk) for a skin, or a session to watch it.';
+  var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
+                 'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
 
   function byId(id) { return document.getElementById(id); }
 
@@ -60,7 +60,10 @@ var MinefieldPage = (function () {
     canvas.style.width = fit.width / ratio + 'px';
     canvas.style.height = fit.height / ratio + 'px';
     canvas.style.left = Math.floor((stageWidth - fit.width) / 2) / ratio + 'px';
-    canvas.style.top = Math.floor((stageHeight - fit.height) / 2) / ratio + 'px';
+    // Upright with the on-screen keys below, the picture stands at the top,
+    // the keys within the thumb's reach under it.
+    var upright = document.body.classList.contains('touch') && window.innerHeight > window.innerWidth;
+    canvas.style.top = (upright ? 0 : Math.floor((stageHeight - fit.height) / 2)) / ratio + 'px';
     paint();
     if (font) layoutText();
   }
@@ -227,6 +230,7 @@ var MinefieldPage = (function () {
       layout();
     }
     byId('touch-keys').setAttribute('aria-pressed', String(shown));
+    byId('touch-keys').textContent = shown ? 'Touch keys: on' : 'Touch keys: off';
   }
 
   function release() {

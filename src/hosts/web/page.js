@@ -80,24 +80,36 @@ var MinefieldPage = (function () {
     text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
   }
 
-  // The frame onto the canvas by the rule of fitScreen.
-  function paint() {
+  // The frame's rows first to last - 1 onto the canvas by the rule of
+  // fitScreen (all of them when not given): only the canvas's rows they
+  // reach are drawn again, a little more for the smooth filter's reach.
+  function paint(first, last) {
     if (!frame) return;
-    context.imageSmoothingEnabled = false;
-    if (fit.whole || fit.up === 1) {
-      context.imageSmoothingEnabled = !fit.whole;
-      context.drawImage(frame, 0, 0, fit.width, fit.height);
-      return;
+    if (first === undefined) {
+      first = 0;
+      last = HEIGHT;
     }
-    if (blocks.width !== WIDTH * fit.up) {
-      blocks.width = WIDTH * fit.up;
-      blocks.height = HEIGHT * fit.up;
+    var up = fit.whole ? 1 : fit.up;
+    if (up > 1) {
+      if (blocks.width !== WIDTH * up) {
+        blocks.width = WIDTH * up;
+        blocks.height = HEIGHT * up;
+        first = 0;
+        last = HEIGHT;
+      }
+      blocksContext.imageSmoothingEnabled = false;
+      blocksContext.drawImage(frame, 0, first, WIDTH, last - first, 0, first * up, WIDTH * up, (last - first) * up);
     }
-    blocksContext.imageSmoothingEnabled = false;
-    blocksContext.drawImage(frame, 0, 0, blocks.width, blocks.height);
-    context.imageSmoothingEnabled = true;
+    var top = Math.max(0, Math.floor(first * fit.height / HEIGHT) - 2);
+    var bottom = Math.min(fit.height, Math.ceil(last * fit.height / HEIGHT) + 2);
+    context.save();
+    context.beginPath();
+    context.rect(0, top, fit.width, bottom - top);
+    context.clip();
+    context.imageSmoothingEnabled = !fit.whole;
     context.imageSmoothingQuality = 'low';  // bilinear
-    context.drawImage(blocks, 0, 0, fit.width, fit.height);
+    context.drawImage(up > 1 ? blocks : frame, 0, 0, fit.width, fit.height);
+    context.restore();
   }
 
   // The text screen's font: a character's width and its full height (a
@@ -130,7 +142,7 @@ var MinefieldPage = (function () {
     if (last > first) {
       image.data.set(rgba.subarray(first * WIDTH * 4, last * WIDTH * 4), first * WIDTH * 4);
       frameContext.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
-      paint();
+      paint(first, last);
     }
     show('canvas');
     if (window.minefieldFirstFrame === undefined) {

@@ -183,6 +183,21 @@ describe('the picture fills the screen, 4:3, crisp', () => {
     assert.strictEqual(await web.frames(page), shown);
   });
 
+  test('a browser with no full screen (as iOS Safari): no button, the page fills the window', async () => {
+    const page = await browser.newPage(390, 844, 3, { isMobile: true, hasTouch: true });
+    await page.evaluateOnNewDocument(() => { delete Element.prototype.requestFullscreen; });
+    await page.goto(`${browser.url}?seed=9`);
+    await web.waitForFrames(page, 0);
+    assert.strictEqual(await page.$eval('#fullscreen', (e) => e.hidden), true, 'no Full screen button');
+    const filled = await page.evaluate(() => {
+      const body = document.body.getBoundingClientRect();
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      return { body: [body.width, body.height], canvasWidth: canvas.width, window: [innerWidth, innerHeight] };
+    });
+    assert.deepStrictEqual(filled.body, filled.window, 'the page fills the window');
+    assert.ok(Math.abs(filled.canvasWidth - 390) < 1, `the picture is as wide as the phone: ${filled.canvasWidth}`);
+  });
+
   test('the help page at 2x after a resize from 1x', async () => {
     const page = await browser.newPage(700, 600);
     await page.goto(`${browser.url}?seed=3`);

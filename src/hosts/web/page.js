@@ -64,7 +64,9 @@ var MinefieldPage = (function () {
     // the keys within the thumb's reach under it.
     var upright = document.body.classList.contains('touch') && window.innerHeight > window.innerWidth;
     canvas.style.top = (upright ? 0 : Math.floor((stageHeight - fit.height) / 2)) / ratio + 'px';
-    paint();
+    // A canvas given its size is black again: the frame goes back on it,
+    // once there is one.
+    if (frames > 0) paint();
     if (font) layoutText();
   }
 

@@ -14,9 +14,10 @@ var MinefieldPage = (function () {
   var RUN_REPLAY = 1, RUN_DUMP = 2, RUN_NO_GRAPHICS = 4;
 
   var stage, canvas, context, text, statusLine, ended, endedText, output, again;
-  // The game's 640x480 frame, and the same scaled up by whole pixels for
-  // the sharp bilinear scaling.
-  var frame, frameContext, image, blocks, blocksContext;
+  // The game's 640x480 frame in the canvas's byte order; the canvas's
+  // pixels, and for a smooth picture where each of its columns and rows
+  // takes its colour from (see scaleAxis).
+  var frame = new Uint32Array(WIDTH * HEIGHT), image = null, pixels = null, columns = null, rows = null;
   var fit = { width: WIDTH, height: HEIGHT, up: 1, whole: true };
   var showing = 'canvas';
   var frames = 0;  // frames shown, for tools that wait for the game
@@ -54,9 +55,17 @@ var MinefieldPage = (function () {
     var ratio = window.devicePixelRatio || 1;
     var stageWidth = Math.round(stage.clientWidth * ratio), stageHeight = Math.round(stage.clientHeight * ratio);
     fit = fitScreen(stageWidth, stageHeight);
-    // On whole device pixels, so the browser adds no scaling of its own.
-    canvas.width = fit.width;
-    canvas.height = fit.height;
+    // Whole multiples: the frame itself, scaled by the browser pixel for
+    // pixel (image-rendering: pixelated). Else a pixel of the canvas for
+    // each of the device's, so the browser adds no scaling of its own.
+    canvas.width = fit.whole ? WIDTH : fit.width;
+    canvas.height = fit.whole ? HEIGHT : fit.height;
+    image = context.createImageData(canvas.width, canvas.height);
+    pixels = new Uint32Array(image.data.buffer);
+    if (!fit.whole) {
+      columns = scaleAxis(fit.width, WIDTH, fit.up);
+      rows = scaleAxis(fit.height, HEIGHT, fit.up);
+    }
     canvas.style.width = fit.width / ratio + 'px';
     canvas.style.height = fit.height / ratio + 'px';
     canvas.style.left = Math.floor((stageWidth - fit.width) / 2) / ratio + 'px';
@@ -82,36 +91,57 @@ var MinefieldPage = (function () {
     text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
   }
 
+  // Sharp bilinear along one axis: the source's size pixels each made up
+  // whole-pixel blocks, then sampled bilinearly at the centre of each of the
+  // n target pixels: the two source pixels it lies between and the second
+  // one's weight, in 256ths.
+  function scaleAxis(n, size, up) {
+    var total = size * up, first = new Int32Array(n), second = new Int32Array(n), weight = new Int32Array(n);
+    for (var t = 0; t < n; ++t) {
+      var at = Math.min(Math.max((t + 0.5) * total / n - 0.5, 0), total - 1);
+      var block = Math.floor(at);
+      first[t] = Math.floor(block / up);
+      second[t] = Math.floor(Math.min(block + 1, total - 1) / up);
+      weight[t] = Math.round((at - block) * 256);
+    }
+    return { first: first, second: second, weight: weight };
+  }
+
+  function blend(a, b, w) {
+    if (w === 0 || a === b) return a;
+    var v = 256 - w;
+    return (((a & 0xFF) * v + (b & 0xFF) * w + 128) >> 8) |
+           ((((a >> 8) & 0xFF) * v + ((b >> 8) & 0xFF) * w + 128) >> 8) << 8 |
+           ((((a >> 16) & 0xFF) * v + ((b >> 16) & 0xFF) * w + 128) >> 8) << 16 | 0xFF000000;
+  }
+
   // The frame's rows first to last - 1 onto the canvas by the rule of
   // fitScreen (all of them when not given): only the canvas's rows they
-  // reach are drawn again, a little more for the smooth filter's reach.
+  // reach are made again.
   function paint(first, last) {
-    if (!frame) return;
     if (first === undefined) {
       first = 0;
       last = HEIGHT;
     }
-    var up = fit.whole ? 1 : fit.up;
-    if (up > 1) {
-      if (blocks.width !== WIDTH * up) {
-        blocks.width = WIDTH * up;
-        blocks.height = HEIGHT * up;
-        first = 0;
-        last = HEIGHT;
-      }
-      blocksContext.imageSmoothingEnabled = false;
-      blocksContext.drawImage(frame, 0, first, WIDTH, last - first, 0, first * up, WIDTH * up, (last - first) * up);
+    if (fit.whole) {
+      pixels.set(frame.subarray(first * WIDTH, last * WIDTH), first * WIDTH);
+      context.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
+      return;
     }
-    var top = Math.max(0, Math.floor(first * fit.height / HEIGHT) - 2);
-    var bottom = Math.min(fit.height, Math.ceil(last * fit.height / HEIGHT) + 2);
-    context.save();
-    context.beginPath();
-    context.rect(0, top, fit.width, bottom - top);
-    context.clip();
-    context.imageSmoothingEnabled = !fit.whole;
-    context.imageSmoothingQuality = 'low';  // bilinear
-    context.drawImage(up > 1 ? blocks : frame, 0, 0, fit.width, fit.height);
-    context.restore();
+    var width = fit.width, top = -1, bottom = 0;
+    for (var y = 0; y < fit.height; ++y) {
+      var r0 = rows.first[y], r1 = rows.second[y];
+      if ((r0 < first || r0 >= last) && (r1 < first || r1 >= last)) continue;
+      if (top < 0) top = y;
+      bottom = y + 1;
+      var above = r0 * WIDTH, below = r1 * WIDTH, wy = rows.weight[y], out = y * width;
+      for (var x = 0; x < width; ++x) {
+        var c0 = columns.first[x], c1 = columns.second[x], wx = columns.weight[x];
+        pixels[out + x] = blend(blend(frame[above + c0], frame[above + c1], wx),
+                                blend(frame[below + c0], frame[below + c1], wx), wy);
+      }
+    }
+    if (top >= 0) context.putImageData(image, 0, 0, 0, top, width, bottom - top);
   }
 
   // The text screen's font: a character's width and its full height (a
@@ -142,8 +172,8 @@ var MinefieldPage = (function () {
   // Rows first to last - 1 are new.
   function showCanvas(rgba, first, last) {
     if (last > first) {
-      image.data.set(rgba.subarray(first * WIDTH * 4, last * WIDTH * 4), first * WIDTH * 4);
-      frameContext.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
+      frame.set(new Uint32Array(rgba.buffer, rgba.byteOffset + first * WIDTH * 4, (last - first) * WIDTH),
+                first * WIDTH);
       paint(first, last);
     }
     show('canvas');
@@ -605,13 +635,6 @@ var MinefieldPage = (function () {
     output = byId('output');
     again = byId('again');
     context = canvas.getContext('2d', { alpha: false });
-    frame = document.createElement('canvas');
-    frame.width = WIDTH;
-    frame.height = HEIGHT;
-    frameContext = frame.getContext('2d', { alpha: false });
-    image = frameContext.createImageData(WIDTH, HEIGHT);
-    blocks = document.createElement('canvas');
-    blocksContext = blocks.getContext('2d', { alpha: false });
     touchScreen = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
     touchChoice = storedItem('minefield-touch-keys');
     showTouchKeys();

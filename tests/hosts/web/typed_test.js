@@ -38,8 +38,8 @@ async function sizeStage(page, width, height) {
 
 // The canvas shows the runner's picture: by whole pixels exactly, or by
 // sharp bilinear (whole-pixel blocks, then bilinear down) within the
-// rounding of the browser's filter; a plain bilinear scaling from 640x480
-// or a nearest-neighbour one would miss by far more.
+// rounding of its weights; a plain bilinear scaling from 640x480 or a
+// nearest-neighbour one misses by far more.
 async function assertCanvasShows(page, expected) {
   // Laid out anew for the last change of the stage.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -77,13 +77,13 @@ async function assertCanvasShows(page, expected) {
         if (got === want) continue;
       } else {
         want = sharpBilinear(expected.picture, up, fit.width, fit.height, x, y);
-        if (closeTo(got, want, 24)) continue;
+        if (closeTo(got, want, 2)) continue;
       }
       if (first < 0) first = y * fit.width + x;
       ++differ;
     }
   }
-  const allowed = fit.whole ? 0 : Math.floor(fit.width * fit.height / 1000);
+  const allowed = 0;
   assert.ok(differ <= allowed, `${differ} of ${fit.width}x${fit.height} screenshot pixels differ ` +
                                `(first at ${first % fit.width},${Math.floor(first / fit.width)})`);
   return fit;

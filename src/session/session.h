@@ -41,6 +41,10 @@ struct Session {
 // and the reason in error.
 std::optional<Session> ReadSession(std::string_view text, std::string& error);
 
+// Reads the session in a file: what ReadSession gives, or nothing with the
+// reason ("can't read it" for a file that can't be read).
+std::optional<Session> ReadSessionFile(const std::string& path, std::string& error);
+
 // The looks as the bursts of a key script, for the headless host.
 std::vector<KeyBurst> SessionBursts(const Session& session);
 // The looks as one key script ("Enter | Idle*3 Down ...").

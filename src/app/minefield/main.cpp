@@ -1,10 +1,8 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,17 +17,6 @@
 #include "session/session.h"
 #include "shell/program.h"
 
-static std::optional<platform::Session> ReadSessionFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "can't read it";
-    return std::nullopt;
-  }
-  return platform::ReadSession(text.str(), error);
-}
-
 int main(int argc, char** argv) {
   std::string error;
   const auto choices = game_options::Parse(std::vector<std::string_view>(argv + 1, argv + argc), error);
@@ -43,7 +30,7 @@ int main(int argc, char** argv) {
   }
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
-    watched = ReadSessionFile(choices->watch, error);
+    watched = platform::ReadSessionFile(choices->watch, error);
     if (!watched) {
       std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), error.c_str());
       return 2;

@@ -22,11 +22,21 @@ int main(int argc, char** argv) {
 static int Replay(int argc, char** argv) {
   // A standard output nobody reads is a write that fails, told like any.
   std::signal(SIGPIPE, SIG_IGN);
+  // With nothing to run, a reminder of how to ask, as a refused line.
+  if (argc < 2) {
+    std::fputs("usage: minefield-replay [OPTION]... (try --help)\n", stderr);
+    return 2;
+  }
   std::string error;
   const auto options = replay::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
+  }
+  if (options->show_help) {
+    const std::string usage = replay::Usage();
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options->show_version) {
     std::printf("minefield-replay %s\n", MINEFIELD_VERSION);

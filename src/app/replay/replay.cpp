@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/art_folder.h"
+#include "app/command_line.h"
 #include "dos/console.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
@@ -23,39 +23,37 @@
 
 namespace replay {
 
-static bool ParseSeed(const std::string& text, uint32_t& seed) {
+// A whole number of up to 20 digits, modulo 2^32 as the clock counts: read
+// in two halves of at most ten digits, each of which a uint64_t holds.
+static bool ParseSeed(std::string_view text, uint32_t& seed) {
   if (text.empty() || text.size() > 20) return false;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+  const size_t split = text.size() > 10 ? text.size() - 10 : 0;
+  uint64_t high = 0;
+  uint64_t low = 0;
+  if ((split > 0 && !platform::ReadWholeNumber(text.substr(0, split), UINT64_MAX, high)) ||
+      !platform::ReadWholeNumber(text.substr(split), UINT64_MAX, low)) {
+    return false;
   }
-  seed = static_cast<uint32_t>(value);  // the clock counts modulo 2^32
+  seed = static_cast<uint32_t>(high * 10000000000U + low);  // wraps modulo 2^32 (and 2^64): meant
   return true;
 }
 
-static bool ParseClock(const std::string& text, std::vector<uint32_t>& readings) {
+static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
+  readings.clear();
   size_t pos = 0;
   for (;;) {
     const size_t comma = text.find(',', pos);
     uint32_t reading = 0;
     if (!ParseSeed(text.substr(pos, comma - pos), reading)) return false;
     readings.push_back(reading);
-    if (comma == std::string::npos) return true;
+    if (comma == std::string_view::npos) return true;
     pos = comma + 1;
   }
 }
 
 // The clock and the keys from a session file.
 static bool LoadSession(Options& options, std::string& error) {
-  std::ifstream in(options.session, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "--session: can't read '" + options.session + "'";
-    return false;
-  }
-  const auto session = platform::ReadSession(text.str(), error);
+  const auto session = platform::ReadSessionFile(options.session, error);
   if (!session) {
     error = "--session: " + options.session + ": " + error;
     return false;
@@ -102,85 +100,93 @@ static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::
   return name.compare(digits, 4, ".png") == 0 && name.find_first_not_of("0123456789") == digits;
 }
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+namespace {
+
+// The options as read, with what is checked once they all are.
+struct Parsed {
   Options options;
-  options.art_dir = DefaultArtFolder();
   bool keys_given = false;
   bool seed_given = false;
   bool clock_given = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "--version" && !value) {
-      options.show_version = true;
-      return options;
-    }
-    if (name == "--no-graphics" || name == "--print-command") {
-      if (value) {
-        error = name + " takes no value";
-        return std::nullopt;
-      }
-      if (name == "--no-graphics") {
-        options.no_graphics = true;
-        options.other_args.push_back(name);
-      } else {
-        options.print_command = true;
-      }
-      continue;
-    }
-    std::string* target = nullptr;
-    std::string seed_text;
-    std::string clock_text;
-    if (name == "--art")
-      target = &options.art_dir;
-    else if (name == "--keys")
-      target = &options.keys;
-    else if (name == "--screen")
-      target = &options.screen_png;
-    else if (name == "--frames")
-      target = &options.frames_dir;
-    else if (name == "--console")
-      target = &options.console_txt;
-    else if (name == "--report")
-      target = &options.report_txt;
-    else if (name == "--seed")
-      target = &seed_text;
-    else if (name == "--clock")
-      target = &clock_text;
-    else if (name == "--session")
-      target = &options.session;
-    else {
-      error = "unknown argument '" + args[i] + "'";
-      return std::nullopt;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        error = name + " needs a value";
-        return std::nullopt;
-      }
-      value = args[++i];
-    }
-    *target = *value;
-    if (name == "--seed" && !ParseSeed(seed_text, options.seed)) {
-      error = "--seed takes a whole number, not '" + seed_text + "'";
-      return std::nullopt;
-    }
-    if (name == "--clock" && (options.clock.clear(), !ParseClock(clock_text, options.clock))) {
-      error = "--clock takes whole numbers joined by commas, not '" + clock_text + "'";
-      return std::nullopt;
-    }
-    keys_given |= name == "--keys";
-    seed_given |= name == "--seed";
-    clock_given |= name == "--clock";
-    if (name != "--session" && name != "--keys" && name != "--seed" && name != "--clock") {
-      options.other_args.push_back(name);
-      options.other_args.push_back(*value);
-    }
-  }
+};
+
+// An option that the printed command line repeats as it was given.
+template <std::string Options::*kField>
+bool Given(Parsed& p, std::string_view name, std::string_view value, std::string&) {
+  p.options.*kField = value;
+  p.options.other_args.insert(p.options.other_args.end(), {std::string(name), std::string(value)});
+  return true;
+}
+
+bool Seed(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+  p.seed_given = true;
+  if (ParseSeed(value, p.options.seed)) return true;
+  error = "--seed takes a whole number, not '" + platform::Echo(value) + "'";
+  return false;
+}
+
+bool Clock(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+  p.clock_given = true;
+  if (ParseClock(value, p.options.clock)) return true;
+  error = "--clock takes whole numbers joined by commas, not '" + platform::Echo(value) + "'";
+  return false;
+}
+
+using Option = command_line::Option<Parsed>;
+const Option kOptions[] = {
+    {"--art", "DIR", "read the pictures from DIR (by default the game's own)", &Given<&Options::art_dir>},
+    {"--seed", "N", "the clock's k-th reading is N + k hundredths", &Seed},
+    {"--clock", "A,B,...", "the clock's readings in order, then on from the last", &Clock},
+    {"--keys", "SCRIPT", "what the player types (see the manual page)",
+     [](Parsed& p, auto, auto keys, std::string&) {
+       p.options.keys = keys;
+       return p.keys_given = true;
+     }},
+    {"--session", "FILE", "the clock and the keys of a session minefield recorded",
+     [](Parsed& p, auto, auto file, std::string&) {
+       p.options.session = file;
+       return true;
+     }},
+    {"--print-command", "", "print the run as one command line instead of running it",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.print_command = true; }},
+    {"--no-graphics", "", "the graphics screen fails to open",
+     [](Parsed& p, auto name, auto, std::string&) {
+       p.options.other_args.emplace_back(name);
+       return p.options.no_graphics = true;
+     }},
+    {"--screen", "FILE", "write the graphics screen at the end as a PNG", &Given<&Options::screen_png>},
+    {"--frames", "DIR", "write it as DIR/0001.png ... at each wait for a key", &Given<&Options::frames_dir>},
+    {"--console", "FILE", "write the text screen at the end", &Given<&Options::console_txt>},
+    {"--report", "FILE", "write how the program ended", &Given<&Options::report_txt>},
+    {"--help", "", "show this help and exit",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.show_help = true; }, true},
+    {"--version", "", "show the version and exit",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.show_version = true; }, true},
+};
+
+}  // namespace
+
+std::string Usage() {
+  return "Usage: minefield-replay [OPTION]...\n"
+         "Runs the whole of Minefield on a screen in memory, the keys from a script.\n"
+         "\n"
+         "Options:\n" +
+         command_line::OptionLines<Parsed>(kOptions) +
+         "\n"
+         "Exit status: 0 when the run is done and its outputs written, 2 for a\n"
+         "command line it can't use or an output it can't write.\n";
+}
+
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+  Parsed parsed;
+  parsed.options.art_dir = DefaultArtFolder();
+  const std::vector<std::string_view> words(args.begin(), args.end());
+  if (!command_line::Parse<Parsed>(kOptions, words, parsed, error)) return std::nullopt;
+  Options& options = parsed.options;
+  if (options.show_help || options.show_version) return options;
+  const bool keys_given = parsed.keys_given;
+  const bool seed_given = parsed.seed_given;
+  const bool clock_given = parsed.clock_given;
   if (!options.session.empty() && (keys_given || seed_given || clock_given)) {
     error = "--session gives the keys and the clock: no --keys, --seed or --clock with it";
     return std::nullopt;

@@ -66,6 +66,8 @@ def test_cli(args):
         ([game, 'extra'], 2, '', True),
         ([game, '--help=yes'], 2, '', True),
         ([game, '--version', '--nope'], 2, '', True),
+        ([replay, '--help'], 0, 'Usage: minefield-replay', False),
+        ([replay], 2, '', True),
     ]
     for cmd, status, out, one_error_line in cases:
         done = run(cmd, env=no_display(), stdin=subprocess.DEVNULL, timeout=10)

@@ -184,14 +184,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   if (!command_line::Parse<Parsed>(kOptions, words, parsed, error)) return std::nullopt;
   Options& options = parsed.options;
   if (options.show_help || options.show_version) return options;
-  const bool keys_given = parsed.keys_given;
-  const bool seed_given = parsed.seed_given;
-  const bool clock_given = parsed.clock_given;
-  if (!options.session.empty() && (keys_given || seed_given || clock_given)) {
+  if (!options.session.empty() && (parsed.keys_given || parsed.seed_given || parsed.clock_given)) {
     error = "--session gives the keys and the clock: no --keys, --seed or --clock with it";
     return std::nullopt;
   }
-  if (seed_given && clock_given) {
+  if (parsed.seed_given && parsed.clock_given) {
     error = "--seed or --clock, not both";
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/art_folder.h"
+#include "app/memory_to_start.h"
 #include "app/minefield/options.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
@@ -31,6 +32,10 @@ static std::optional<platform::Session> ReadSessionFile(const std::string& path,
 }
 
 int main(int argc, char** argv) {
+  if (!memory_to_start::Enough()) {
+    std::fputs("minefield: out of memory\n", stderr);
+    return 1;
+  }
   std::string error;
   const auto choices = game_options::Parse(std::vector<std::string_view>(argv + 1, argv + argc), error);
   if (!choices) {

@@ -391,6 +391,9 @@ def test_closing_screen(args, ending):
             raise Failure('terminal cursor at %s (0-based), the replay has %s' % (where, cursor))
         if '\x1b[93m' not in pane(colours=True):
             raise Failure('the closing screen is not yellow:\n' + pane(colours=True))
+        # On black, as the PC showed it, whatever the terminal's own colours.
+        if '\x1b[40m' not in pane(colours=True) or '\x1b[49m' in pane(colours=True).split('\n')[0]:
+            raise Failure('the closing screen is not on black:\n' + pane(colours=True))
         print('ok: the closing screen shows in the terminal as the text screen has it')
 
         if ending == 'key':

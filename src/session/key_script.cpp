@@ -2,7 +2,7 @@
 #include "session/key_script.h"
 
 #include <charconv>
-#include <map>
+#include <cstring>
 
 #include "dos/host.h"
 #include "pc/pc_keys.h"
@@ -11,7 +11,14 @@ namespace platform {
 
 namespace {
 
-const std::map<std::string_view, ScriptKey> kNamed = {
+struct NamedKey {
+  std::string_view name;
+  ScriptKey key;
+};
+
+// A table known when compiling: nothing is allocated for it before main,
+// where running out of memory could only abort.
+constexpr NamedKey kNamed[] = {
     {"Enter", {pc::kEnter, pc::kScanEnter}},
     {"Esc", {pc::kEsc, pc::kScanEsc}},
     {"Tab", {pc::kTab, pc::kScanTab}},
@@ -51,6 +58,13 @@ long IdleLooks(std::string_view word) {
 }
 
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\0'; }
+
+const ScriptKey* FindNamed(std::string_view word) {
+  for (const NamedKey& named : kNamed) {
+    if (named.name == word) return &named.key;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -119,8 +133,8 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
         return std::nullopt;
       }
       bursts.resize(bursts.size() + static_cast<size_t>(idle));
-    } else if (auto named = kNamed.find(word); named != kNamed.end()) {
-      burst.push_back(named->second);
+    } else if (const ScriptKey* named = FindNamed(word)) {
+      burst.push_back(*named);
     } else if (word.size() > 1 && word[0] == '#') {
       uint64_t value = 0;
       if (word.size() > 4 || !ReadWholeNumber(word.substr(1), 255, value)) {

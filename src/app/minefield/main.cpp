@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/art_folder.h"
+#include "app/memory_to_start.h"
 #include "app/minefield/options.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
@@ -18,6 +19,10 @@
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
+  if (!memory_to_start::Enough()) {
+    std::fputs("minefield: out of memory\n", stderr);
+    return 1;
+  }
   std::string error;
   const auto choices = game_options::Parse(std::vector<std::string_view>(argv + 1, argv + argc), error);
   if (!choices) {

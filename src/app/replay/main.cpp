@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/memory_to_start.h"
 #include "app/replay/replay.h"
 
 static int Replay(int argc, char** argv);
@@ -11,6 +12,10 @@ static int Replay(int argc, char** argv);
 // Whatever fails outside the program's own steps (memory, a file system) is
 // one line and status 2, never an abort.
 int main(int argc, char** argv) {
+  if (!memory_to_start::Enough()) {
+    std::fputs("minefield-replay: out of memory\n", stderr);
+    return 2;
+  }
   try {
     return Replay(argc, argv);
   } catch (const std::exception& e) {

@@ -1,7 +1,10 @@
 // The replay runner: its arguments, the run on the headless host and the files it writes.
 #include "app/replay/replay.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -74,30 +77,99 @@ static std::string DefaultArtFolder() {
   return MINEFIELD_DEFAULT_ART_DIR;
 }
 
-// Where a path leads, however it is spelled.
-static std::filesystem::path Place(const std::string& path) {
+// The descriptor a path names when it is one the runner was handed
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), else -1: followed link by link
+// until a name in the process's own descriptor folder.
+static int HandedDescriptor(const std::string& path) {
   std::error_code failed;
-  std::filesystem::path place = std::filesystem::weakly_canonical(path, failed);
-  if (failed) place = std::filesystem::absolute(path, failed).lexically_normal();
+  std::filesystem::path at = std::filesystem::absolute(path, failed);
+  const std::filesystem::path own = "/proc/" + std::to_string(getpid()) + "/fd";
+  for (int link = 0; !failed && link < 40; ++link) {
+    const std::filesystem::path folder = std::filesystem::canonical(at.parent_path(), failed);
+    if (failed) return -1;
+    const std::string name = at.filename().string();
+    if (folder == own) {
+      if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+      const int fd = std::stoi(name);
+      return fcntl(fd, F_GETFD) == -1 ? -1 : fd;
+    }
+    if (!std::filesystem::is_symlink(folder / name, failed)) return -1;
+    const std::filesystem::path target = std::filesystem::read_symlink(folder / name, failed);
+    at = target.is_absolute() ? target : folder / target;
+  }
+  return -1;
+}
+
+// Where an output will be, however its path is spelled: a file there
+// already by its device and inode (a hard link is the same file), and by
+// the folder and name of its entry; one still to be made by the folder's
+// device and inode and its name.
+struct Place {
+  bool exists = false;
+  dev_t dev = 0;  // the file's when it exists
+  ino_t ino = 0;
+  bool folder_known = false;  // the entry's folder is there
+  dev_t folder_dev = 0;
+  ino_t folder_ino = 0;
+  std::string name;                 // the entry's name
+  std::filesystem::path lexical;    // absolute, for a folder that isn't there
+  bool takes_every_output = false;  // a device, a pipe, a descriptor handed over
+};
+
+static Place PlaceOf(const std::string& path) {
+  Place place;
+  std::error_code failed;
+  std::filesystem::path at = std::filesystem::absolute(path, failed).lexically_normal();
+  if (HandedDescriptor(path) >= 0) place.takes_every_output = true;
+  struct stat file {};
+  if (stat(path.c_str(), &file) == 0) {
+    place.exists = true;
+    place.dev = file.st_dev;
+    place.ino = file.st_ino;
+    place.takes_every_output |=
+        S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode);
+    if (const auto real = std::filesystem::canonical(path, failed); !failed) at = real;
+  } else {
+    // A link to a file still to be made makes that file.
+    std::error_code not_there;
+    for (int link = 0; link < 40 && std::filesystem::is_symlink(at, not_there); ++link) {
+      const std::filesystem::path target = std::filesystem::read_symlink(at, not_there);
+      at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+    }
+  }
+  place.lexical = at;
+  place.name = at.filename().string();
+  struct stat folder {};
+  if (!place.name.empty() && place.name != "." && place.name != ".." && stat(at.parent_path().c_str(), &folder) == 0) {
+    place.folder_known = true;
+    place.folder_dev = folder.st_dev;
+    place.folder_ino = folder.st_ino;
+  }
   return place;
 }
 
-// A device or a pipe (/dev/null, /dev/stdout) takes every output written to
-// it, one after another: two outputs may name it.
-static bool TakesEveryOutput(const std::filesystem::path& place) {
-  std::error_code failed;
-  const auto type = std::filesystem::status(place, failed).type();
-  return !failed && (type == std::filesystem::file_type::character || type == std::filesystem::file_type::block ||
-                     type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket);
+static bool SamePlace(const Place& a, const Place& b) {
+  if (a.takes_every_output && b.takes_every_output) return false;
+  if (a.exists || b.exists) return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
+  if (a.folder_known && b.folder_known) {
+    return a.folder_dev == b.folder_dev && a.folder_ino == b.folder_ino && a.name == b.name;
+  }
+  return a.lexical == b.lexical;
 }
 
-// Whether path is one of the frames' files (0001.png, 0002.png, ...) in
-// the folder.
-static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  const std::string name = path.filename().string();
-  if (path.parent_path() != folder || name.size() <= 4) return false;
-  const size_t digits = name.size() - 4;
-  return name.compare(digits, 4, ".png") == 0 && name.find_first_not_of("0123456789") == digits;
+// A name the frames are written under: 0001.png, 0002.png, ...
+static bool IsFrameName(const std::string& name) {
+  if (name.size() < 8 || name.compare(name.size() - 4, 4, ".png") != 0) return false;
+  return name.find_first_not_of("0123456789") == name.size() - 4;
+}
+
+// Whether the output is one of the frames' files in the frames folder.
+static bool IsFrameIn(const Place& output, const Place& folder) {
+  if (!IsFrameName(output.name)) return false;
+  if (output.folder_known && folder.exists) {
+    return output.folder_dev == folder.dev && output.folder_ino == folder.ino;
+  }
+  return output.lexical.parent_path() == folder.lexical;
 }
 
 namespace {
@@ -211,12 +283,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   for (size_t a = 0; a < std::size(outputs); ++a) {
     for (size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
-      const std::filesystem::path first = Place(*outputs[a].second);
-      const std::filesystem::path second = Place(*outputs[b].second);
-      if (TakesEveryOutput(first)) continue;
-      if (first == second || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
-        error =
-            std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second + "'";
+      const Place first = PlaceOf(*outputs[a].second);
+      const Place second = PlaceOf(*outputs[b].second);
+      if (SamePlace(first, second) || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
+        error = std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second +
+                "'" + (*outputs[a].second == *outputs[b].second ? "" : " and '" + *outputs[b].second + "'");
         return std::nullopt;
       }
     }
@@ -248,8 +319,27 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   return options;
 }
 
+// Opens an output. A descriptor the runner was handed is written on where
+// it stands (what a file behind /dev/stdout held before stays, and what
+// comes after follows); a device or a pipe as it is; any other file from
+// its start, what it held before gone.
+static FILE* OpenOutput(const std::string& path) {
+  const int handed = HandedDescriptor(path);
+  const int fd =
+      handed >= 0 ? fcntl(handed, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat file {};
+  if (handed < 0 && (fstat(fd, &file) != 0 || (S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0))) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) close(fd);
+  return out;
+}
+
 void WriteScreenPng(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenOutput(path);
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -302,10 +392,36 @@ std::string CommandLine(const Options& options) {
 }
 
 static void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  FILE* out = OpenOutput(path);
+  if (out == nullptr) throw std::runtime_error("cannot write " + path);
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+
+// Whether the file holds a PNG of the screen's size, as a frame does.
+static bool IsScreenPng(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[24] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::string(head, 24) == std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x02\x80\0\0\x01\xe0", 24);
+}
+
+// The frames of an earlier run go before this run writes its own, so the
+// folder holds this run's alone: the files named as frames (four or more
+// digits and .png) that hold a 640x480 PNG. Anything else stays.
+static void RemoveEarlierFrames(const std::string& folder) {
+  std::error_code failed;
+  std::filesystem::directory_iterator entry(folder, failed);
+  for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+    const std::filesystem::path& path = entry->path();
+    std::error_code not_a_file;
+    if (!IsFrameName(path.filename().string()) ||
+        entry->symlink_status(not_a_file).type() != std::filesystem::file_type::regular || !IsScreenPng(path)) {
+      continue;
+    }
+    if (!std::filesystem::remove(path, failed)) break;
+  }
+  if (failed) throw std::runtime_error("cannot remove the earlier frames from " + folder + ": " + failed.message());
 }
 
 // Runs an output step; the first failure is kept in result.write_error and
@@ -334,6 +450,7 @@ Result Run(const Options& options) {
       Output(result, [&] { WriteScreenPng(options.frames_dir + name); });
     };
   }
+  if (!options.frames_dir.empty()) Output(result, [&] { RemoveEarlierFrames(options.frames_dir); });
   platform::SetFileFolders({options.art_dir});
   result.end = platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});

@@ -6,7 +6,6 @@ if(TARGET host_sdl)
   set_target_properties(minefield_game PROPERTIES OUTPUT_NAME minefield)
   target_link_libraries(minefield_game PRIVATE shell host_sdl minefield_warnings)
   target_compile_definitions(minefield_game PRIVATE
-    MINEFIELD_VERSION="${PROJECT_VERSION}"
     MINEFIELD_INSTALLED_ART_DIR="${MINEFIELD_INSTALLED_ART_DIR}"
     MINEFIELD_RELATIVE_ART_DIR="${MINEFIELD_RELATIVE_ART_DIR}"
     MINEFIELD_BUILD_ART_DIR="${MINEFIELD_ART_DIR}"

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/replay/replay.h"
+#include "session/session.h"
 
 static int Replay(int argc, char** argv);
 
@@ -29,7 +31,7 @@ static int Replay(int argc, char** argv) {
     return 2;
   }
   if (options->show_version) {
-    std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
+    std::printf("minefield-replay %s\n", std::string(platform::GameVersion()).c_str());
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());

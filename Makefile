@@ -47,12 +47,12 @@ build: configure
 # the picture loader's fuzzer.
 ## test: every test: normal build, page, Release build, sanitizers, fuzzer
 test: build web
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
+	ctest --preset dev --test-dir $(BUILD) -j $(JOBS)
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory release-build
 	@cmake --preset asan -B $(ASAN_BUILD) $(PRESET_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|packaging'
+	ctest --preset asan --test-dir $(ASAN_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=30 scripts/fuzz
 
 ## play-build: the Release build (preset release) of PLAY_TARGETS in build-release/

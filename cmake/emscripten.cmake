@@ -1,6 +1,10 @@
 # The web page's toolchain (the `web` preset): Debian's emscripten, as
 # emcmake would set it up.
-include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+set(minefield_emscripten /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+if(NOT EXISTS ${minefield_emscripten})
+  message(FATAL_ERROR "emscripten not found (${minefield_emscripten}): run scripts/install-deps web")
+endif()
+include(${minefield_emscripten})
 
 # Debian's emcc finds its JavaScript helpers (run by node at the link) only
 # through NODE_PATH; so the link is run with it, whoever starts the build.

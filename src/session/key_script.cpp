@@ -155,16 +155,18 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
 
 std::string KeyScriptWord(const ScriptKey& key) {
   if (key.is_break) return "Break";
-  if (key.lone_byte) return "#" + std::to_string(key.ch);
+  // Appended rather than "#" + std::to_string(...): GCC 12 warns falsely
+  // (-Wrestrict) on a literal put before a string in an optimised build.
+  if (key.lone_byte) return std::string("#").append(std::to_string(key.ch));
   // A character code alone decides what the program reads; a 0 also passes
   // on its scan code.
   for (const auto& [name, named] : kNamed) {
     if (!named.is_break && named.ch == key.ch && (key.ch != 0 || named.scan == key.scan)) return std::string(name);
   }
-  if (key.ch == 0) return "#0 #" + std::to_string(key.scan);
+  if (key.ch == 0) return std::string("#0 #").append(std::to_string(key.scan));
   // "|" is the burst's end, and white space ends a word.
   if (key.ch > ' ' && key.ch < 127 && key.ch != '|') return std::string(1, static_cast<char>(key.ch));
-  return "#" + std::to_string(key.ch);
+  return std::string("#").append(std::to_string(key.ch));
 }
 
 void DeliverScriptKeys(const KeyBurst& keys) {

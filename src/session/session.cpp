@@ -130,7 +130,10 @@ std::string SessionKeyScript(const Session& session) {
     if (look.keys.empty()) {
       script += IdleWord(look.count);
     } else {
-      for (size_t i = 0; i < look.keys.size(); ++i) script += (i == 0 ? "" : " ") + KeyScriptWord(look.keys[i]);
+      for (size_t i = 0; i < look.keys.size(); ++i) {
+        if (i != 0) script += ' ';
+        script += KeyScriptWord(look.keys[i]);
+      }
     }
     after_keys = !look.keys.empty();
   }

@@ -19,7 +19,8 @@
 
 namespace platform {
 
-// The game's version, as the first line of a session names it.
+// The game's version (CMake's PROJECT_VERSION, compiled in here alone), as
+// the first line of a session and both programs' --version name it.
 std::string_view GameVersion();
 
 struct SessionLook {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (choices->help || choices->version) {
-    const std::string text = choices->help ? game_options::Usage() : "minefield " MINEFIELD_VERSION "\n";
+    const std::string text =
+        choices->help ? game_options::Usage() : std::string("minefield ").append(platform::GameVersion()).append("\n");
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::optional<platform::Session> watched;

@@ -3,9 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/memory_to_start.h"
 #include "app/replay/replay.h"
+#include "session/session.h"
 
 static int Replay(int argc, char** argv);
 
@@ -44,7 +46,7 @@ static int Replay(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (options->show_version) {
-    std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
+    std::printf("minefield-replay %s\n", std::string(platform::GameVersion()).c_str());
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());

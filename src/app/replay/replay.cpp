@@ -379,7 +379,10 @@ std::string CommandLine(const Options& options) {
   std::vector<std::string> words = {"minefield-replay"};
   if (!options.clock.empty()) {
     std::string clock;
-    for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+    for (const uint32_t reading : options.clock) {
+      if (!clock.empty()) clock += ',';
+      clock += std::to_string(reading);
+    }
     words.insert(words.end(), {"--clock", clock});
   } else if (options.seed != 0) {
     words.insert(words.end(), {"--seed", std::to_string(options.seed)});
@@ -387,7 +390,10 @@ std::string CommandLine(const Options& options) {
   if (!options.keys.empty()) words.insert(words.end(), {"--keys", options.keys});
   words.insert(words.end(), options.other_args.begin(), options.other_args.end());
   std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + Quoted(word);
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += Quoted(word);
+  }
   return line + "\n";
 }
 

@@ -19,10 +19,14 @@
 
 namespace platform {
 
-static std::vector<std::string> file_folders = {"."};
+// Made at its first use: before main, running out of memory could only abort.
+static std::vector<std::string>& FileFolders() {
+  static std::vector<std::string> folders = {"."};
+  return folders;
+}
 
 void SetFileFolders(std::vector<std::string> folders) {
-  file_folders = std::move(folders);
+  FileFolders() = std::move(folders);
   ForgetKeptFiles();
 }
 
@@ -246,7 +250,7 @@ bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_siz
   if (name.empty()) return false;
   int error = 0;
   const bool plain_name = name.find('/') == std::string_view::npos;
-  for (const std::string& folder : plain_name ? platform::file_folders : std::vector<std::string>{""}) {
+  for (const std::string& folder : plain_name ? platform::FileFolders() : std::vector<std::string>{""}) {
     // A folder that held neither name and has not changed since is not
     // asked again.
     if (plain_name && platform::StillAbsent(folder, name)) continue;

@@ -83,9 +83,4 @@ class FramePainter {
   std::vector<uint32_t> upper_, lower_, line_;  // 0xRRGGBB rows being blended
 };
 
-// The whole surface painted once, by a painter of its own.
-inline void PaintWholeFrame(SDL_Surface* surface, const ScreenPixels& pixels) {
-  FramePainter().PaintWhole(surface, pixels);
-}
-
 }  // namespace platform::sdl

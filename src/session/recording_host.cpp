@@ -118,7 +118,37 @@ uint32_t RecordingHost::ClockHundredths() {
 void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
   if (end.status == 255 && !last_look_broke_) writer_.Look({{0, 0, true}}, Milliseconds());
   writer_.Flush();
+  // A run that failed outside the program (status -1) has no ending of its own.
+  const auto* screen = last.pixels != nullptr ? last.pixels : last.screen_memory;
+  if (end.status >= 0 && !end.waiting && screen != nullptr && last.text != nullptr) {
+    writer_.End({end.status, ScreenDigest(*screen), TextDigest(*last.text)});
+  }
   inner_.Finish(end, last);
+}
+
+void RecordingHost::FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) {
+  if (files_read_.find(name) == files_read_.end()) {
+    files_read_.emplace(name);
+    const std::string digest = bytes != nullptr ? Digest(bytes, size) : FileDigest(std::string(path));
+    if (!digest.empty()) writer_.Picture(name, digest);
+  }
+  inner_.FileOpened(name, path, bytes, size);
+}
+
+std::string FileDigest(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "";
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || bytes.size() + static_cast<size_t>(got) > kMostSessionBytes) {
+      close(fd);
+      return got == 0 ? Digest(bytes.data(), bytes.size()) : "";
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ class SessionFile {
   // replace: made under a fresh name and renamed over path, so that another
   // game still writing the old file doesn't write into this one.
   SessionFile(std::string path, bool replace);
+  // A file already open for writing at path (fd < 0: one that failed).
+  SessionFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
@@ -39,6 +42,9 @@ class SessionFile {
 // ~/.local/state/minefield/last-session; empty when neither is set. The
 // folders are not made here.
 std::string LastSessionPath();
+// The digest of a file's bytes at path (read whole, up to kMostSessionBytes);
+// empty when it can't be read.
+std::string FileDigest(const std::string& path);
 // Makes the folders above path that are missing; false when it can't.
 bool MakeFoldersFor(const std::string& path);
 
@@ -53,10 +59,13 @@ class RecordingHost : public Host {
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override { inner_.WriteStandardOutput(text); }
   void Finish(const ProgramEnd& end, const Frame& last) override;
+  // Each file's name and digest at its first opening go into the session.
+  void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
 
  private:
   uint64_t Milliseconds() const;
 
+  std::set<std::string, std::less<>> files_read_;
   Host& inner_;
   bool last_look_broke_ = false;
   SessionWriter& writer_;

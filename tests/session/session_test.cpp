@@ -23,7 +23,9 @@ const ScriptKey kEnter{13, 28};
 const ScriptKey kDown{0, 80};
 const ScriptKey kBreak{0, 0, true};
 
-std::string Header() { return "minefield session " + std::string(platform::GameVersion()) + "\n"; }
+// The first line of the files written before the format had its own version.
+std::string FirstHeader() { return "minefield session 1.0.0\n"; }
+std::string Header() { return "minefield session format 2.0\ngame " + std::string(platform::GameVersion()) + "\n"; }
 
 struct Event {
   int clock = -1;  // a clock reading, or a look when -1
@@ -104,26 +106,26 @@ struct ReadCase {
 TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
   const ReadCase cases[] = {
       {"clock readings and looks",
-       Header() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n",
+       FirstHeader() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n",
        "",
        {5, 7},
        "Idle Enter Idle*4",
        {16, 116, 119}},
-      {"a last line cut short is left out", Header() + "16 Idle\n100 Ent", "", {}, "Idle", {16}, true},
-      {"only a first line", Header(), "", {}, "", {}},
+      {"a last line cut short is left out", FirstHeader() + "16 Idle\n100 Ent", "", {}, "Idle", {16}, true},
+      {"only a first line", FirstHeader(), "", {}, "", {}},
       {"an empty file", "", "empty", {}, "", {}},
       {"another file", "hello\n", "not a minefield session", {}, "", {}},
       {"a first line cut short", "minefield sess", "not a minefield session", {}, "", {}},
       {"another version", "minefield session 0.1\n16 Enter\n", "a session of minefield 0.1", {}, "", {}},
-      {"a look with no keys", Header() + "16\n", "line 2", {}, "", {}},
-      {"two bursts on a line", Header() + "16 Enter | Down\n", "line 2", {}, "", {}},
-      {"Idle with keys", Header() + "1 Enter\n16 Idle Enter\n", "line 3", {}, "", {}},
-      {"a bad time", Header() + "x Enter\n", "line 2", {}, "", {}},
-      {"a bad word", Header() + "16 Enterr\n", "line 2", {}, "", {}},
-      {"a bad clock", Header() + "clock 99999999999\n", "line 2", {}, "", {}},
-      {"a bad count", Header() + "16 Idle*0\n", "line 2", {}, "", {}},
+      {"a look with no keys", FirstHeader() + "16\n", "line 2", {}, "", {}},
+      {"two bursts on a line", FirstHeader() + "16 Enter | Down\n", "line 2", {}, "", {}},
+      {"Idle with keys", FirstHeader() + "1 Enter\n16 Idle Enter\n", "line 3", {}, "", {}},
+      {"a bad time", FirstHeader() + "x Enter\n", "line 2", {}, "", {}},
+      {"a bad word", FirstHeader() + "16 Enterr\n", "line 2", {}, "", {}},
+      {"a bad clock", FirstHeader() + "clock 99999999999\n", "line 2", {}, "", {}},
+      {"a bad count", FirstHeader() + "16 Idle*0\n", "line 2", {}, "", {}},
       {"more empty looks than any game makes",
-       Header() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
+       FirstHeader() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
                   "0 Idle*1000000\n1 Enter\n0 Idle\n",
        "line 7: more than 4000000 looks",
        {},

@@ -1,5 +1,6 @@
 // minefield-replay: runs the whole game on the headless host, for tests, bug
 // reports and screenshots.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -32,9 +33,19 @@ static int Replay(int argc, char** argv) {
     std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
-  if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());
+  for (size_t start = 0; start < options->session_note.size();) {
+    const size_t end = std::min(options->session_note.find('\n', start), options->session_note.size());
+    std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.substr(start, end - start).c_str());
+    start = end + 1;
+  }
   if (options->print_command) {
-    const std::string line = replay::CommandLine(*options);
+    std::string line;
+    std::string note;
+    if (!replay::PrintedCommand(*options, line, note, error)) {
+      std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
+      return 2;
+    }
+    if (!note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", note.c_str());
     std::fwrite(line.data(), 1, line.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
@@ -47,6 +58,12 @@ static int Replay(int argc, char** argv) {
     if (!result.write_error.empty()) {
       std::fprintf(stderr, "minefield-replay: %s\n", result.write_error.c_str());
       return 2;
+    }
+    if (options->verify) {
+      std::string line;
+      const bool same = replay::Verify(*options, result, line);
+      std::fprintf(stderr, "minefield-replay: %s\n", line.c_str());
+      return same ? 0 : 1;
     }
     return 0;
   } catch (const std::exception& e) {

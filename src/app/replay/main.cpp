@@ -6,8 +6,24 @@
 #include <exception>
 
 #include "app/replay/replay.h"
+#include "app/replay/summary.h"
 
 static int Replay(int argc, char** argv);
+
+// The games of the sessions named and each level's figures, on standard
+// output; status 1 when a session could not be read.
+static int Summary(const replay::Options& options, const std::vector<std::string>& files) {
+  std::vector<replay::Game> games;
+  bool unread = false;
+  for (const std::string& file : files) {
+    games.push_back(replay::ReplayGame(file, {options.art_dir}));
+    unread |= !games.back().error.empty();
+  }
+  const std::string text = replay::SummaryText(games);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) return 2;
+  return unread ? 1 : 0;
+}
 
 // Whatever fails outside the program's own steps (memory, a file system) is
 // one line and status 2, never an abort.
@@ -24,7 +40,18 @@ static int Replay(int argc, char** argv) {
   // A standard output nobody reads is a write that fails, told like any.
   std::signal(SIGPIPE, SIG_IGN);
   std::string error;
-  const auto options = replay::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // --summary FILE...: every argument after it is a session.
+  std::vector<std::string> summary;
+  if (const auto at = std::find(args.begin(), args.end(), "--summary"); at != args.end()) {
+    summary.assign(at + 1, args.end());
+    args.erase(at, args.end());
+    if (summary.empty()) {
+      std::fprintf(stderr, "minefield-replay: --summary needs the session files after it\n");
+      return 2;
+    }
+  }
+  const auto options = replay::ParseArguments(args, error);
   if (!options) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
@@ -33,6 +60,7 @@ static int Replay(int argc, char** argv) {
     std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
+  if (!summary.empty()) return Summary(*options, summary);
   for (size_t start = 0; start < options->session_note.size();) {
     const size_t end = std::min(options->session_note.find('\n', start), options->session_note.size());
     std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.substr(start, end - start).c_str());

@@ -49,10 +49,10 @@ static bool ParseClock(const std::string& text, std::vector<uint32_t>& readings)
 
 // The pictures a session names that the art folder holds otherwise, or not
 // at all, as the program would find them.
-static std::vector<std::string> OtherPictures(const platform::Session& session, const std::string& art_dir) {
+std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders) {
   std::vector<std::string> other;
   if (session.pictures.empty()) return other;
-  platform::SetFileFolders({art_dir});
+  platform::SetFileFolders(folders);
   for (const platform::SessionPicture& picture : session.pictures) {
     RecordFile file;
     std::string digest;
@@ -81,7 +81,7 @@ static bool LoadSession(Options& options, std::string& error) {
   options.keys = platform::SessionKeyScript(*session);
   options.recorded_end = session->end;
   for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
-  const std::vector<std::string> other = OtherPictures(*session, options.art_dir);
+  const std::vector<std::string> other = OtherPictures(*session, {options.art_dir});
   if (!other.empty()) {
     std::string names;
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;

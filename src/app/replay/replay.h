@@ -24,7 +24,11 @@ struct Options {
   std::string session_note;  // one line or more
   // --keys-file: the key script read from a file, as --keys gives it.
   std::string keys_file;
-  // --verify: whether the run ends as the session recorded, with what it
+  // The pictures a session names that the folders hold otherwise, or not at
+// all, found as the program finds them.
+std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
+
+// --verify: whether the run ends as the session recorded, with what it
   // recorded of the ending.
   bool verify = false;
   std::optional<platform::SessionEnd> recorded_end;
@@ -68,6 +72,10 @@ std::string CommandLine(const Options& options);
 // name with ".keys" added, and the line reads them with --keys-file. note
 // says so; false with why in error when that file can't be written.
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error);
+
+// The pictures a session names that the folders hold otherwise, or not at
+// all, found as the program finds them.
+std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
 
 // --verify: whether the run that ended so reproduced the session's recorded
 // ending (status and the digests of the last screens), as one line.

@@ -32,20 +32,26 @@ std::string SessionsFolder() {
   return last.substr(0, last.rfind('/')) + "/sessions";
 }
 
+static std::string LocalTime(std::time_t seconds) {
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char when[64];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S%z", &local);
+  return when;
+}
+
+std::string LocalTimeNow() { return LocalTime(std::time(nullptr)); }
+
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
                                             const HistoryLimits& limits, std::string& started) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
-  std::tm local{};
   gmtime_r(&seconds, &utc);
-  localtime_r(&seconds, &local);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%S", &utc);
-  char when[64];
-  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S%z", &local);
-  started = when;
+  started = LocalTime(seconds);
   char millis[8];
   std::snprintf(millis, sizeof millis, ".%03d", static_cast<int>(ms));
   const std::string base = folder + "/" + stamp + millis + "Z";

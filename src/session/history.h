@@ -30,6 +30,10 @@ struct HistoryLimits {
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
                                             const HistoryLimits& limits, std::string& started);
 
+// Now in local time, as a session's started line gives it
+// ("2026-12-24T18:20:05+0100").
+std::string LocalTimeNow();
+
 // The sessions kept in folder, oldest first, as paths.
 std::vector<std::string> KeptSessions(const std::string& folder);
 

@@ -24,7 +24,7 @@ from e2e import Failure, Game, XServer, run_main, tmux_pane, wait_for_pane  # no
 
 
 def key_words(session):
-    """The key words a session holds so far, Idle looks left out."""
+    """The key words of the looks a session holds so far, Idle looks left out."""
     try:
         with open(session, encoding='utf-8') as f:
             lines = f.read().split('\n')[1:-1]
@@ -33,7 +33,7 @@ def key_words(session):
     words = []
     for line in lines:
         parts = line.split()
-        if parts and parts[0] != 'clock':
+        if parts and parts[0].isdigit():
             words += [w for w in parts[1:] if not w.startswith('Idle')]
     return words
 

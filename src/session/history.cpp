@@ -61,7 +61,9 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
   MakeFoldersFor(base);
   // A name another game took first is never opened: the next one is tried.
   for (int n = 1; n <= 1000 && fd < 0; ++n) {
-    path = base + (n == 1 ? "" : "-" + std::to_string(n)) + std::string(kSuffix);
+    char count[8];
+    std::snprintf(count, sizeof count, "_%03d", n);
+    path = base + (n == 1 ? "" : count) + std::string(kSuffix);
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     error = errno;
     if (fd < 0 && error != EEXIST) break;

@@ -21,8 +21,8 @@ struct HistoryLimits {
 };
 
 // A new session file in folder, named by the time now in UTC
-// ("2026-12-24T17-20-05.123Z.session", then "...Z-2.session" and on when
-// another game took the name first: each is made only when no file has its
+// ("2026-12-24T17-20-05.123Z.session", then "...Z_002.session" and on,
+// which sort after it, when another game took the name first: each is made only when no file has its
 // name, so two games never share one). last_path (when not empty) is made
 // the same file. Then the oldest sessions go until the folder is within
 // limits. started is the start time for the session's started line. A

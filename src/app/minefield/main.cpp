@@ -35,11 +35,8 @@ static std::vector<std::string> PictureFolders() {
 
 // --history: every kept game replayed, and the figures.
 static int History() {
-  std::vector<replay::Game> games;
-  const std::vector<std::string> folders = PictureFolders();
-  for (const std::string& path : platform::KeptSessions(platform::SessionsFolder())) {
-    games.push_back(replay::ReplayGame(path, folders));
-  }
+  const std::vector<replay::Game> games =
+      replay::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
   const std::string text = replay::SummaryText(games);
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -13,12 +13,9 @@ static int Replay(int argc, char** argv);
 // The games of the sessions named and each level's figures, on standard
 // output; status 1 when a session could not be read.
 static int Summary(const replay::Options& options, const std::vector<std::string>& files) {
-  std::vector<replay::Game> games;
+  const std::vector<replay::Game> games = replay::ReplayGames(files, {options.art_dir});
   bool unread = false;
-  for (const std::string& file : files) {
-    games.push_back(replay::ReplayGame(file, {options.art_dir}));
-    unread |= !games.back().error.empty();
-  }
+  for (const replay::Game& game : games) unread |= !game.error.empty();
   const std::string text = replay::SummaryText(games);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0) return 2;

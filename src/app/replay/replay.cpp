@@ -49,10 +49,8 @@ static bool ParseClock(const std::string& text, std::vector<uint32_t>& readings)
 
 // The pictures a session names that the art folder holds otherwise, or not
 // at all, as the program would find them.
-std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders) {
+std::vector<std::string> OtherPictures(const platform::Session& session) {
   std::vector<std::string> other;
-  if (session.pictures.empty()) return other;
-  platform::SetFileFolders(folders);
   for (const platform::SessionPicture& picture : session.pictures) {
     RecordFile file;
     std::string digest;
@@ -62,6 +60,13 @@ std::vector<std::string> OtherPictures(const platform::Session& session, const s
     }
     if (digest != picture.digest) other.push_back(picture.name);
   }
+  return other;
+}
+
+std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders) {
+  if (session.pictures.empty()) return {};
+  platform::SetFileFolders(folders);
+  std::vector<std::string> other = OtherPictures(session);
   platform::SetFileFolders({"."});
   return other;
 }

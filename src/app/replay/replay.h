@@ -27,6 +27,8 @@ struct Options {
   // The pictures a session names that the folders hold otherwise, or not at
 // all, found as the program finds them.
 std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
+// The same in the file folders set now.
+std::vector<std::string> OtherPictures(const platform::Session& session);
 
 // --verify: whether the run ends as the session recorded, with what it
   // recorded of the ending.
@@ -76,6 +78,8 @@ bool PrintedCommand(const Options& options, std::string& line, std::string& note
 // The pictures a session names that the folders hold otherwise, or not at
 // all, found as the program finds them.
 std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
+// The same in the file folders set now.
+std::vector<std::string> OtherPictures(const platform::Session& session);
 
 // --verify: whether the run that ended so reproduced the session's recorded
 // ending (status and the digests of the last screens), as one line.

@@ -65,8 +65,11 @@ class WatchingHost : public platform::Host {
   void ShowFrame(const platform::Frame& frame) override {
     if (board_) {
       FixLevel();
-      // The win's message stands in its place while the game waits.
-      if (frame.pixels != nullptr && ShowsText(270, 30, "YOU WIN!!!")) EndBoard(BoardEnd::Won);
+      // The win's message stands in its place while the game waits; rows
+      // not drawn on since the frame before can't have taken it.
+      bool drawn = frame.drawn_rows == nullptr;
+      for (int row = 30; row < 38 && !drawn; ++row) drawn = frame.drawn_rows[row] != 0;
+      if (frame.pixels != nullptr && drawn && ShowsText(270, 30, "YOU WIN!!!")) EndBoard(BoardEnd::Won);
     }
     inner_.ShowFrame(frame);
   }
@@ -188,7 +191,8 @@ std::string Padded(std::string text, size_t width, bool right = false) {
 
 }  // namespace
 
-Game ReplayGame(const std::string& path, const std::vector<std::string>& folders) {
+// One game, in the file folders set now.
+static Game ReplayHere(const std::string& path) {
   Game game;
   game.path = path;
   std::string error;
@@ -212,16 +216,26 @@ Game ReplayGame(const std::string& path, const std::vector<std::string>& folders
     ends.insert(ends.end(), look.count, look.end_ms);
   }
   game.ms = ends.empty() ? 0 : ends.back();
-  game.other_pictures = !OtherPictures(*session, folders).empty();
+  game.other_pictures = !OtherPictures(*session).empty();
   platform::HeadlessHost host(bursts);
   host.SetClockReadings(session->clock);
   WatchingHost watching(host, bursts, ends);
-  platform::SetFileFolders(folders);
   game.end = platform::RunProgram(watching, MinefieldProgram);
-  platform::SetFileFolders({"."});
   game.boards = std::move(watching.boards);
   game.keys = watching.keys();
   return game;
+}
+
+std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
+  std::vector<Game> games;
+  platform::SetFileFolders(folders);
+  for (const std::string& path : paths) games.push_back(ReplayHere(path));
+  platform::SetFileFolders({"."});
+  return games;
+}
+
+Game ReplayGame(const std::string& path, const std::vector<std::string>& folders) {
+  return std::move(ReplayGames({path}, folders).front());
 }
 
 std::string SummaryText(const std::vector<Game>& games) {

@@ -34,6 +34,9 @@ struct Game {
 
 // Replays the session in path with pictures looked for in folders.
 Game ReplayGame(const std::string& path, const std::vector<std::string>& folders);
+// Replays each of them, the folders set once, so that the pictures read for
+// one game are kept for the next.
+std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders);
 
 // The list of the games and the figures of each level, as printed.
 std::string SummaryText(const std::vector<Game>& games);

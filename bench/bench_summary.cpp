@@ -49,8 +49,8 @@ void BM_SessionReplayedForTheFigures(benchmark::State& state) {
     for (const replay::Game& game : replay::ReplayGames(paths, {MINEFIELD_BENCH_ART_DIR})) boards += game.boards.size();
   }
   if (boards != 100 * static_cast<size_t>(state.iterations())) throw std::logic_error("a session's board was not seen");
-  state.counters["sessions_per_s"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+  state.counters["sessions_per_s"] =
+      benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SameKeysHeadlessAlone(benchmark::State& state) {
@@ -63,12 +63,20 @@ void BM_SameKeysHeadlessAlone(benchmark::State& state) {
     platform::RunProgram(host, MinefieldProgram);
   }
   platform::SetFileFolders({"."});
-  state.counters["sessions_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+  state.counters["sessions_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_SessionReplayedForTheFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SameKeysHeadlessAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SessionReplayedForTheFigures)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_SameKeysHeadlessAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -69,8 +69,8 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
     if (fd < 0 && error != EEXIST) break;
   }
   if (fd < 0) {
-    std::fprintf(stderr, "minefield: can't record the session in %s: %s; the game goes on without it\n",
-                 path.c_str(), std::strerror(error));
+    std::fprintf(stderr, "minefield: can't record the session in %s: %s; the game goes on without it\n", path.c_str(),
+                 std::strerror(error));
     return std::make_unique<SessionFile>(path, -1);
   }
   if (!last_path.empty()) {

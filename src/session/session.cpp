@@ -138,8 +138,8 @@ static bool ReadLine2(const std::vector<std::string_view>& words, std::string_vi
     session.started = std::string(words[1]);
   } else if (kind == "picture" && words.size() == 3 && IsDigest(words[2])) {
     session.pictures.push_back({std::string(words[1]), std::string(words[2])});
-  } else if (kind == "end" && words.size() == 7 && words[1] == "status" && words[3] == "screen" &&
-             words[5] == "text" && IsDigest(words[4]) && IsDigest(words[6])) {
+  } else if (kind == "end" && words.size() == 7 && words[1] == "status" && words[3] == "screen" && words[5] == "text" &&
+             IsDigest(words[4]) && IsDigest(words[6])) {
     const bool negative = words[2].substr(0, 1) == "-";
     if (!ReadNumber(words[2].substr(negative ? 1 : 0), 255, number)) {
       why = "an end's status is a number from -255 to 255";

@@ -4,12 +4,11 @@
 #include "session/history.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -120,10 +119,10 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
 
 struct LimitCase {
   const char* name;
-  int games;            // sessions in the folder, one of size bytes each
+  int games;  // sessions in the folder, one of size bytes each
   size_t size;
   platform::HistoryLimits limits;
-  int kept;             // the newest this many stay
+  int kept;  // the newest this many stay
 };
 
 class KeptSessionLimits : public ::testing::TestWithParam<LimitCase> {};
@@ -147,11 +146,11 @@ TEST_P(KeptSessionLimits, TheOldestGoFirst) {
   EXPECT_TRUE(std::filesystem::exists(sessions + "/notes.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, KeptSessionLimits,
-    ::testing::Values(LimitCase{"within_both", 5, 10, {10, 1000}, 5}, LimitCase{"too_many", 12, 10, {10, 1000}, 10},
-                      LimitCase{"too_large", 12, 100, {10, 550}, 5},
-                      LimitCase{"the_newest_stays_alone", 3, 1000, {10, 10}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, KeptSessionLimits,
+                         ::testing::Values(LimitCase{"within_both", 5, 10, {10, 1000}, 5},
+                                           LimitCase{"too_many", 12, 10, {10, 1000}, 10},
+                                           LimitCase{"too_large", 12, 100, {10, 550}, 5},
+                                           LimitCase{"the_newest_stays_alone", 3, 1000, {10, 10}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
       {"a bad count", FirstHeader() + "16 Idle*0\n", "line 2", {}, "", {}},
       {"more empty looks than any game makes",
        FirstHeader() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
-                  "0 Idle*1000000\n1 Enter\n0 Idle\n",
+                       "0 Idle*1000000\n1 Enter\n0 Idle\n",
        "line 7: more than 4000000 looks",
        {},
        "",

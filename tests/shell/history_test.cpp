@@ -3,10 +3,9 @@
 // a replay with other pictures saying so, --verify, the bounded reading of a
 // session and a command line for a session of any length.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
@@ -83,8 +82,8 @@ const std::string kTabEsc = "x | Enter | Enter | Tab | Right | Esc | Down | Down
 TEST(Summary, FiguresAsWorkedOutByHand) {
   ASSERT_FALSE(ArtDir().empty());
   test_support::TempDir folder;
-  const std::pair<std::string, uint32_t> played[] = {{kWon, 118}, {kWon, 5}, {kLost, 39595},
-                                                     {kBreak, 7},  {kQuit, 3}, {kTabEsc, 9}};
+  const std::pair<std::string, uint32_t> played[] = {{kWon, 118}, {kWon, 5},  {kLost, 39595},
+                                                     {kBreak, 7}, {kQuit, 3}, {kTabEsc, 9}};
   std::vector<std::string> paths;
   for (const auto& [keys, seed] : played) {
     paths.push_back((folder.path() / ("game" + std::to_string(paths.size()))).string());
@@ -208,14 +207,13 @@ TEST_P(Verify, SaysWhetherTheReplayReproducedTheEnding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plants, Verify,
-    ::testing::Values(VerifyCase{"untouched", nullptr, nullptr, nullptr, true, "reproduced: status 0"},
-                      VerifyCase{"a_picture_drawn_last", "menu.vlk", nullptr, nullptr, false,
-                                 "not reproduced: its last graphics screen differs"},
-                      VerifyCase{"another_status", nullptr, "end status 0", "end status 1", false,
-                                 "ended with status 0, not 1"},
-                      VerifyCase{"another_key", nullptr, " Space\n", " Right\n", false, "not reproduced"},
-                      VerifyCase{"no_ending", nullptr, "end status", "stopped by hand, status", false,
-                                 "no ending recorded"}),
+    ::testing::Values(
+        VerifyCase{"untouched", nullptr, nullptr, nullptr, true, "reproduced: status 0"},
+        VerifyCase{"a_picture_drawn_last", "menu.vlk", nullptr, nullptr, false,
+                   "not reproduced: its last graphics screen differs"},
+        VerifyCase{"another_status", nullptr, "end status 0", "end status 1", false, "ended with status 0, not 1"},
+        VerifyCase{"another_key", nullptr, " Space\n", " Right\n", false, "not reproduced"},
+        VerifyCase{"no_ending", nullptr, "end status", "stopped by hand, status", false, "no ending recorded"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bounded reading: a session larger than any the game writes, an endless
@@ -223,9 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SessionReading, RefusesWhatIsTooLargeOrNeverEnds) {
   test_support::TempDir folder;
   const std::string large = (folder.path() / "large").string();
-  {
-    std::ofstream(large) << "minefield session format 2.0\n";
-  }
+  { std::ofstream(large) << "minefield session format 2.0\n"; }
   fs::resize_file(large, platform::kMostSessionBytes + 1);
   const std::string fifo = (folder.path() / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -270,9 +266,9 @@ TEST(SessionOption, PrintsACommandForASessionOfAnyLength) {
   EXPECT_NE(line.find("--keys-file"), std::string::npos) << line;
   EXPECT_NE(note.find(session + ".keys"), std::string::npos) << note;
   const std::string screen = (folder.path() / "printed.png").string();
-  const std::string command = std::string(MINEFIELD_REPLAY_BINARY) + line.substr(std::string("minefield-replay").size(),
-                                                                                line.size() - 17) +
-                              " --screen " + screen;
+  const std::string command = std::string(MINEFIELD_REPLAY_BINARY) +
+                              line.substr(std::string("minefield-replay").size(), line.size() - 17) + " --screen " +
+                              screen;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   const std::string direct = (folder.path() / "direct.png").string();
   const std::string session_command =

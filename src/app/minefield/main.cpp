@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     }
     if (file != nullptr) {
       if (!file->failed()) {
-        writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); },
-                                                           started);
+        writer =
+            std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); }, started);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
         host = recorder.get();
       }

@@ -17,8 +17,8 @@
 #include "dos/screen.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
-#include "session/session.h"
 #include "session/recording_host.h"
+#include "session/session.h"
 #include "session/texts.h"
 #include "shell/program.h"
 

@@ -25,12 +25,12 @@ struct Options {
   // --keys-file: the key script read from a file, as --keys gives it.
   std::string keys_file;
   // The pictures a session names that the folders hold otherwise, or not at
-// all, found as the program finds them.
-std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
-// The same in the file folders set now.
-std::vector<std::string> OtherPictures(const platform::Session& session);
+  // all, found as the program finds them.
+  std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
+  // The same in the file folders set now.
+  std::vector<std::string> OtherPictures(const platform::Session& session);
 
-// --verify: whether the run ends as the session recorded, with what it
+  // --verify: whether the run ends as the session recorded, with what it
   // recorded of the ending.
   bool verify = false;
   std::optional<platform::SessionEnd> recorded_end;

@@ -204,7 +204,7 @@ static Game ReplayHere(const std::string& path) {
   if (!session->started.empty() && session->started.size() >= 19) {
     game.when = session->started.substr(0, 19);
     game.when[10] = ' ';
-  } else if (struct stat st {}; stat(path.c_str(), &st) == 0) {
+  } else if (struct stat st{}; stat(path.c_str(), &st) == 0) {
     // An older file: when it was last written, less the game's length.
     const uint64_t ms = session->looks.empty() ? 0 : session->looks.back().end_ms;
     game.when = LocalTime(st.st_mtim.tv_sec - static_cast<std::time_t>(ms / 1000));
@@ -276,8 +276,7 @@ std::string SummaryText(const std::vector<Game>& games) {
     const Figures& f = levels[level % 4];
     text += Padded(LevelName(level % 4), 17) + Padded(std::to_string(f.played), 6, true) +
             Padded(std::to_string(f.won), 6, true) + Padded(std::to_string(f.lost), 6, true) +
-            Padded(f.best ? Duration(*f.best) : "-", 10, true) + Padded(std::to_string(f.longest_run), 21, true) +
-            "\n";
+            Padded(f.best ? Duration(*f.best) : "-", 10, true) + Padded(std::to_string(f.longest_run), 21, true) + "\n";
   }
   if (unread > 0) text += std::to_string(unread) + " session(s) could not be read\n";
   return text;

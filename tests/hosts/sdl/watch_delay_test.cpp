@@ -27,13 +27,12 @@ TEST_P(WatchDelay, IsTheRecordedMomentWithinTheClocksRange) {
   EXPECT_GT(now + delay, now - std::chrono::seconds(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, WatchDelay,
-                         ::testing::Values(DelayCase{"at_once", 0, 1, 0}, DelayCase{"one_second", 1000, 1, 1000000},
-                                           DelayCase{"twice_as_fast", 1000, 2, 500000},
-                                           DelayCase{"slowest_of_the_largest_time", 1000000000000ULL, 0.01,
-                                                     100000000000000LL},
-                                           DelayCase{"longer_than_the_clock_holds", 4000000000000000000ULL, 0.01,
-                                                     100000000000000LL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Delays, WatchDelay,
+    ::testing::Values(DelayCase{"at_once", 0, 1, 0}, DelayCase{"one_second", 1000, 1, 1000000},
+                      DelayCase{"twice_as_fast", 1000, 2, 500000},
+                      DelayCase{"slowest_of_the_largest_time", 1000000000000ULL, 0.01, 100000000000000LL},
+                      DelayCase{"longer_than_the_clock_holds", 4000000000000000000ULL, 0.01, 100000000000000LL}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "session/recording_host.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,17 +36,71 @@ SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)
 }
 
 SessionFile::~SessionFile() {
+  if (writer_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+  }
   if (fd_ >= 0) close(fd_);
+}
+
+void SessionFile::GatherWrites() {
+  if (writer_.joinable() || failed()) return;
+  // The thread takes no signal: they are the game's, on its own thread.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  writer_ = std::thread([this] { RunWriter(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void SessionFile::RunWriter() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (pending_.empty()) {
+      if (stop_) return;
+      asleep_ = true;
+      wake_.wait(lock, [this] { return !pending_.empty() || stop_; });
+      asleep_ = false;
+      continue;
+    }
+    std::string text;
+    text.swap(pending_);
+    lock.unlock();
+    WriteNow(text);
+    lock.lock();
+    // More may follow at once: it is gathered meanwhile, with no wake-up.
+    wake_.wait_for(lock, std::chrono::milliseconds(kGatherMilliseconds), [this] { return stop_; });
+  }
 }
 
 void SessionFile::Fail(const char* what, int error) {
   std::fprintf(stderr, "minefield: %s %s: %s; the game goes on without it\n", what, path_.c_str(),
                std::strerror(error));
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  const int fd = fd_.exchange(-1);
+  if (fd >= 0) close(fd);
 }
 
 void SessionFile::Write(std::string_view text) {
+  if (!writer_.joinable()) {
+    WriteNow(text);
+    return;
+  }
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (failed()) return;
+    pending_.append(text);
+    wake = asleep_;
+  }
+  if (wake) wake_.notify_one();
+}
+
+void SessionFile::WriteNow(std::string_view text) {
   while (fd_ >= 0 && !text.empty()) {
     const ssize_t written = write(fd_, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;

@@ -2,12 +2,16 @@
 // Recording a session: a host that passes every call on to another host and
 // writes what crossed between the program and that host (each clock reading,
 // each look for keys with what it brought) into a session file.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "dos/host.h"
 #include "session/session.h"
@@ -28,14 +32,31 @@ class SessionFile {
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
+  // From now on the text is written by a thread of the file's own: at once
+  // after a pause, and while entries come quickly (a replay, a burst of
+  // keys) gathered for kGatherMilliseconds, so that a key costs no system
+  // call of its own. A game killed outright loses at most the entries of
+  // that last moment; every other ending writes all of it.
+  void GatherWrites();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
 
+  static constexpr int kGatherMilliseconds = 20;
+
  private:
+  void WriteNow(std::string_view text);
   void Fail(const char* what, int error);
+  void RunWriter();
 
   std::string path_;
-  int fd_ = -1;
+  std::atomic<int> fd_ = -1;
+  // The gathering thread's state, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string pending_;
+  bool asleep_ = false;  // waiting for text with no time set
+  bool stop_ = false;
+  std::thread writer_;
 };
 
 // The last session's file: $XDG_STATE_HOME/minefield/last-session, or

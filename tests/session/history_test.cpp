@@ -54,7 +54,11 @@ TEST(KeptSessions, GamesStartedTogetherEachKeepTheirOwn) {
   EXPECT_EQ(Read(last), Read(kept.back()));
 }
 
-TEST(KeptSessions, AKilledGameLeavesWhatItWrote) {
+// Killed while it waits for the next key, with its writes gathered as the
+// game gathers them, or each written at once.
+class KilledGame : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KilledGame, LeavesWhatItWrote) {
   test_support::TempDir folder;
   const std::string sessions = (folder.path() / "sessions").string();
   const std::string last = (folder.path() / "last-session").string();
@@ -63,10 +67,13 @@ TEST(KeptSessions, AKilledGameLeavesWhatItWrote) {
   if (child == 0) {
     std::string started;
     auto file = platform::NewKeptSession(sessions, last, {}, started);
+    if (GetParam()) file->GatherWrites();
     platform::SessionWriter writer([&](std::string_view text) { file->Write(text); }, started);
     writer.Clock(118);
     writer.Look({{13, 28}}, 100);
-    writer.Look({{0, 80}}, 250);
+    writer.Look({{0, 80}}, 101);
+    // The player pauses longer than the writes are gathered.
+    usleep(10 * 1000 * platform::SessionFile::kGatherMilliseconds);
     raise(SIGKILL);
     _exit(0);
   }
@@ -83,6 +90,9 @@ TEST(KeptSessions, AKilledGameLeavesWhatItWrote) {
   EXPECT_FALSE(session->end.has_value());
   EXPECT_EQ(Read(last), Read(kept[0]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledGame, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "gathered" : "at_once"); });
 
 // A full disk: the session that can't be written says so and is given up;
 // the sessions kept before stay whole.

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
       started = platform::LocalTimeNow();
     }
     if (file != nullptr) {
+      file->GatherWrites();
       if (!file->failed()) {
         writer =
             std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); }, started);

@@ -74,6 +74,19 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
     return std::make_unique<SessionFile>(path, -1);
   }
   if (!last_path.empty()) {
+    // A last session from before the games were kept (a file of its own,
+    // not a link into the folder) is kept with them, named by when it was
+    // last written.
+    struct stat st {};
+    if (lstat(last_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      std::tm then{};
+      gmtime_r(&st.st_mtim.tv_sec, &then);
+      char name[64];
+      std::strftime(name, sizeof name, "/%Y-%m-%dT%H-%M-%S.000Z.session", &then);
+      if (link(last_path.c_str(), (folder + name).c_str()) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "minefield: can't keep %s with the games: %s\n", last_path.c_str(), std::strerror(errno));
+      }
+    }
     // The last session becomes this file under a fresh name, then takes the
     // old name at once: a game still writing the last one keeps its own.
     const std::string fresh = last_path + "." + path.substr(path.rfind('/') + 1);
@@ -99,7 +112,7 @@ std::vector<std::string> KeptSessions(const std::string& folder) {
   closedir(dir);
   // The names are start times, so their order is the games'.
   std::sort(names.begin(), names.end());
-  for (std::string& name : names) name = folder + "/" + name;
+  for (std::string& name : names) name.insert(0, folder + "/");
   return names;
 }
 

@@ -94,6 +94,24 @@ TEST_P(KilledGame, LeavesWhatItWrote) {
 INSTANTIATE_TEST_SUITE_P(Writes, KilledGame, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "gathered" : "at_once"); });
 
+// The last session of a game from before the games were kept joins them
+// when the next game starts.
+TEST(KeptSessions, AnEarlierLastSessionIsKeptWithThem) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  const std::string last = (folder.path() / "last-session").string();
+  const std::string earlier = "minefield session 1.0.0\n5 Enter\n";
+  std::ofstream(last) << earlier;
+  std::string started;
+  auto file = platform::NewKeptSession(sessions, last, {}, started);
+  file->Write("new\n");
+  const std::vector<std::string> kept = platform::KeptSessions(sessions);
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(Read(kept[0]), earlier);
+  EXPECT_EQ(Read(kept[1]), "new\n");
+  EXPECT_EQ(Read(last), "new\n");
+}
+
 // A full disk: the session that can't be written says so and is given up;
 // the sessions kept before stay whole.
 TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {

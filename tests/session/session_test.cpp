@@ -150,6 +150,26 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
   }
 }
 
+// A game that looks for keys more often than a reader takes: the session
+// stops with a line saying so, and what it wrote reads back.
+TEST(SessionWriter, StopsWithinWhatTheReaderTakes) {
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; });
+  uint64_t ms = 0;
+  for (uint64_t look = 0; look < platform::kMostIdleLooksInAll + 5000; ++look) {
+    writer.Look(look % 1000 == 999 ? KeyBurst{kEnter} : KeyBurst{}, ++ms);
+  }
+  writer.End({0, platform::Digest("", 0), platform::Digest("", 0)});
+  std::string error;
+  const auto session = platform::ReadSession(text, error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(session->stopped, "at the most looks that find nothing a reader takes");
+  EXPECT_FALSE(session->end.has_value());
+  uint64_t idle = 0;
+  for (const auto& look : session->looks) idle += look.keys.empty() ? look.count : 0;
+  EXPECT_EQ(idle, platform::kMostIdleLooksInAll);
+}
+
 // The bytes a program reads from a script, one ReadKey after another.
 std::vector<int> BytesRead(const std::string& script) {
   std::vector<int> bytes;

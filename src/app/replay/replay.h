@@ -24,18 +24,13 @@ struct Options {
   std::string session_note;  // one line or more
   // --keys-file: the key script read from a file, as --keys gives it.
   std::string keys_file;
-  // The pictures a session names that the folders hold otherwise, or not at
-  // all, found as the program finds them.
-  std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
-  // The same in the file folders set now.
-  std::vector<std::string> OtherPictures(const platform::Session& session);
-
-  // --verify: whether the run ends as the session recorded, with what it
-  // recorded of the ending.
-  bool verify = false;
+  // --verify: what the session recorded of its ending, for the run to be
+  // held against.
   std::optional<platform::SessionEnd> recorded_end;
   // --print-command: print the run as one command line instead of running.
   bool print_command = false;
+  // --verify: whether the run ends as the session recorded.
+  bool verify = false;
   // The arguments that are neither the session nor the printing.
   std::vector<std::string> other_args;
   bool no_graphics = false;

@@ -228,6 +228,7 @@ static Game ReplayHere(const std::string& path) {
 
 std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
   std::vector<Game> games;
+  games.reserve(paths.size());
   platform::SetFileFolders(folders);
   for (const std::string& path : paths) games.push_back(ReplayHere(path));
   platform::SetFileFolders({"."});

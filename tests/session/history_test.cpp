@@ -121,6 +121,11 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "no small file system can be mounted here (needs root)";
   }
+  // Unmounted however the test ends, before its folder goes.
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
   const std::string sessions = disk + "/sessions";
   std::string started;
   auto first = platform::NewKeptSession(sessions, disk + "/last-session", {}, started);
@@ -142,7 +147,6 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();
   EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), kept_text);
-  umount(disk.c_str());
 }
 
 struct LimitCase {

@@ -150,6 +150,40 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
   }
 }
 
+// The format's versions: a later minor one's unknown lines are skipped with
+// a note, the same minor's are faults, another major is refused.
+TEST(SessionReader, ReadsEveryMinorVersionOfItsMajor) {
+  struct VersionCase {
+    const char* name;
+    std::string text;
+    const char* error;  // part of the reason, or none
+    uint64_t skipped;
+  };
+  const std::string body = "game 9.9.9\nclock 5\nweather sunny\n16 Enter\n";
+  const VersionCase cases[] = {
+      {"a later minor version", "minefield session format 2.7\n" + body, nullptr, 1},
+      {"this version", "minefield session format 2.0\n" + body, "line 4", 0},
+      {"another major version", "minefield session format 3.0\n" + body, "a session of format 3.0", 0},
+      {"no minor version", "minefield session format 2\n" + body, "MAJOR.MINOR", 0},
+  };
+  for (const VersionCase& c : cases) {
+    std::string error;
+    const auto session = platform::ReadSession(c.text, error);
+    if (c.error != nullptr) {
+      EXPECT_FALSE(session.has_value()) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
+    EXPECT_EQ(session->skipped_lines, c.skipped) << c.name;
+    EXPECT_EQ(session->game_version, "9.9.9") << c.name;
+    EXPECT_EQ(platform::SessionKeyScript(*session), "Enter") << c.name;
+    const std::vector<std::string> notes = platform::SessionNotes(*session);
+    ASSERT_EQ(notes.size(), 1U) << c.name;
+    EXPECT_NE(notes[0].find("1 line(s) it doesn't know were skipped"), std::string::npos) << notes[0];
+  }
+}
+
 // A game that looks for keys more often than a reader takes: the session
 // stops with a line saying so, and what it wrote reads back.
 TEST(SessionWriter, StopsWithinWhatTheReaderTakes) {

@@ -204,6 +204,13 @@ static Game ReplayHere(const std::string& path) {
   if (!session->started.empty() && session->started.size() >= 19) {
     game.when = session->started.substr(0, 19);
     game.when[10] = ' ';
+  } else if (std::tm utc{};
+             std::sscanf(path.substr(path.rfind('/') + 1).c_str(), "%4d-%2d-%2dT%2d-%2d-%2d", &utc.tm_year, &utc.tm_mon,
+                         &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) == 6) {
+    // A kept game's name is its start in UTC.
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    game.when = LocalTime(timegm(&utc));
   } else if (struct stat st{}; stat(path.c_str(), &st) == 0) {
     // An older file: when it was last written, less the game's length.
     const uint64_t ms = session->looks.empty() ? 0 : session->looks.back().end_ms;

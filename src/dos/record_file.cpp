@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "dos/ending.h"
+#include "dos/host.h"
 
 namespace platform {
 
@@ -244,7 +245,19 @@ RecordFile::~RecordFile() {
 // A name with a path separator stands as given; otherwise each folder in
 // turn is asked for the exact name (by opening it) and then for one that
 // equals it ignoring ASCII letter case, the first in byte order.
+static bool OpenByName(RecordFile& file, std::string_view name, uint16_t record_size);
+
+// Every file opened is told to the host, for one that notes what a run read.
 bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_size) {
+  if (!OpenByName(file, name, record_size)) return false;
+  if (platform::Host* host = platform::CurrentHostIfAny()) {
+    host->FileOpened(name, file.path, file.in_memory ? file.bytes : nullptr,
+                     static_cast<size_t>(file.in_memory ? file.size : 0));
+  }
+  return true;
+}
+
+static bool OpenByName(RecordFile& file, std::string_view name, uint16_t record_size) {
   StartReading(file, record_size);
   file.fd = -1;
   if (name.empty()) return false;

@@ -136,7 +136,7 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   {
     std::ofstream fill(disk + "/fill", std::ios::binary);
     const std::string block(4096, 'x');
-    while (fill.write(block.data(), block.size())) {
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
   testing::internal::CaptureStderr();

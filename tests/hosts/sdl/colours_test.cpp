@@ -63,7 +63,7 @@ TEST(Colours, TheWindowShowsEveryColourNumberAsTheRunnersPictureDoes) {
   for (const uint32_t format : {SDL_PIXELFORMAT_XRGB8888, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_RGB565}) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 0, format);
     ASSERT_NE(surface, nullptr) << SDL_GetError();
-    platform::sdl::PaintWholeFrame(surface, platform::Screen.pixels);
+    platform::sdl::FramePainter().PaintWhole(surface, platform::Screen.pixels);
     // The runner's colours in a surface of the same format, for what the
     // format itself keeps of them (5, 6 and 5 bits in RGB565).
     SDL_Surface* wanted = SDL_CreateRGBSurfaceWithFormat(0, 18, 1, 0, format);

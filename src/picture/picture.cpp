@@ -64,7 +64,8 @@ static bool PlotRowFromMemory(RecordFile& file, int16_t screen_x, int16_t screen
     // Every slot drawn: a byte's two pixels at once.
     static const auto kPixelPairs = [] {
       std::array<std::array<uint8_t, 2>, 256> pairs{};
-      for (size_t byte = 0; byte < 256; ++byte) pairs[byte] = {PictureColourMap[byte >> 4], PictureColourMap[byte & 0x0F]};
+      for (size_t byte = 0; byte < 256; ++byte)
+        pairs[byte] = {PictureColourMap[byte >> 4], PictureColourMap[byte & 0x0F]};
       return pairs;
     }();
     const int32_t pairs = slots / 2;

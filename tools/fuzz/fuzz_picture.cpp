@@ -21,8 +21,8 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
-#include "picture/picture.h"
 #include "memory_files.h"
+#include "picture/picture.h"
 #include "reference_picture.h"
 
 namespace {

@@ -178,8 +178,7 @@ SDL_Rect FramePainter::PaintPart(SDL_Surface* surface, const ScreenPixels& pixel
   SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
   if (target == nullptr) return {0, 0, 0, 0};
   const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-  const SDL_Rect painted =
-      layout_.whole ? PaintWholePart(target, pixels, part) : PaintSmoothPart(target, pixels, part);
+  const SDL_Rect painted = layout_.whole ? PaintWholePart(target, pixels, part) : PaintSmoothPart(target, pixels, part);
   if (locked) SDL_UnlockSurface(target);
   if (target != surface && painted.w > 0) {
     // SDL converts into the surface's own format.

@@ -5,7 +5,8 @@
 // 640x480 by default) hidden, fills it through the window surface and
 // shows it with that first frame, takes text input, and presents only the
 // part that changed: a small square for each key pressed. It repaints the
-// whole surface when the desktop exposes or resizes the window, and F11
+// whole surface when the desktop exposes or resizes the window (once for a
+// run of such events waiting together, as the game does), and F11
 // toggles full screen as in the game. It waits for the window to be closed.
 // sdl_bench.py sets the game's start-up, memory and processor time against
 // this program's.
@@ -22,6 +23,18 @@ void Fill(SDL_Window* window) {
   if (surface == nullptr) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x00, 0x00, 0xAA));
   SDL_UpdateWindowSurface(window);
+}
+
+// An expose or a new size waiting in the queue repaints anyway.
+bool RepaintQueued() {
+  SDL_Event queued[32];
+  const int n = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (queued[i].window.event == SDL_WINDOWEVENT_EXPOSED || queued[i].window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -51,7 +64,7 @@ int main(int argc, char** argv) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
       const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
       SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      Fill(window);
+      if (!RepaintQueued()) Fill(window);
     } else if (event.type == SDL_KEYDOWN) {
       // A key changes a small square, the least a frame for a key can be,
       // and only that square is presented.
@@ -61,7 +74,8 @@ int main(int argc, char** argv) {
       SDL_FillRect(now, &square, SDL_MapRGB(now->format, shade, 0x00, 0xAA));
       SDL_UpdateWindowSurfaceRects(window, &square, 1);
     } else if (event.type == SDL_WINDOWEVENT &&
-               (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+               (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+               !RepaintQueued()) {
       Fill(window);
     }
   }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -83,13 +84,20 @@ void Rate(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// BENCH_REPLAY names another runner to time as a process (one built from
+// an older version, for a figure before and after).
+std::string Runner() {
+  const char* other = std::getenv("BENCH_REPLAY");
+  return other != nullptr && *other != '\0' ? other : MINEFIELD_REPLAY;
+}
+
 void BM_RunnerProcess(benchmark::State& state) {
   OnOneCore();
   size_t next = 0;
+  const std::string runner = Runner();
   for (auto _ : state) {
     const Session& session = Sessions()[next++ % Sessions().size()];
-    RunToEnd(
-        {MINEFIELD_REPLAY, "--art", MINEFIELD_ART_DIR, "--seed", std::to_string(session.seed), "--keys", session.keys});
+    RunToEnd({runner, "--art", MINEFIELD_ART_DIR, "--seed", std::to_string(session.seed), "--keys", session.keys});
   }
   Rate(state);
 }

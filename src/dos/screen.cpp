@@ -75,10 +75,9 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (static_cast<uint16_t>(x1) >= kScreenWidth) return;
     const int top = std::max(0, int{std::min(y1, y2)});
     const int bottom = std::min(kScreenHeight - 1, int{std::max(y1, y2)});
-    for (int y = top; y <= bottom; ++y) {
-      Screen.pixels[y][x1] = Screen.colour;
-      Screen.drawn_rows[y] = 1;
-    }
+    const uint8_t colour = Screen.colour;
+    for (int y = top; y <= bottom; ++y) Screen.pixels[y][x1] = colour;
+    if (top <= bottom) std::memset(Screen.drawn_rows + top, 1, static_cast<size_t>(bottom - top + 1));
     return;
   }
   int x = x1;

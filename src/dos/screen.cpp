@@ -77,7 +77,8 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const int bottom = std::min(kScreenHeight - 1, int{std::max(y1, y2)});
     const uint8_t colour = Screen.colour;
     for (int y = top; y <= bottom; ++y) Screen.pixels[y][x1] = colour;
-    if (top <= bottom) std::memset(Screen.drawn_rows + top, 1, static_cast<size_t>(bottom - top + 1));
+    const int rows = bottom - top + 1;
+    if (rows > 0) std::memset(Screen.drawn_rows + top, 1, static_cast<size_t>(rows));
     return;
   }
   int x = x1;

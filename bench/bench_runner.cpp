@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/replay/replay.h"
-#include "dos/disk_files.h"
 
 extern char** environ;
 

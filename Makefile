@@ -1,4 +1,7 @@
-# Wraps CMake: `make play` and `make test` install what is missing, build and run.
+# Wraps CMake's presets (CMakePresets.json): `make play` and `make test`
+# install what is missing, build and run. Each build folder is one preset:
+#   build/ dev, build-release/ release, build-asan/ asan, build-fuzz/ fuzz,
+#   build-web/ web. `make help` lists the targets.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -12,89 +15,120 @@ WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 60
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
+# What every configuration takes from the command line, besides its preset.
+PRESET_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: all deps configure build test play play-build install uninstall deb bench fuzz soak screenshots clean web serve test-web bench-web
+.PHONY: all help deps configure build test play play-build release-build install uninstall deb bench fuzz soak screenshots clean web serve test-web bench-web
 
+## all: the same as build
 all: build
 
+## help: this list
+help:
+	@echo "make TARGET, where TARGET is one of:"
+	@sed -n 's/^## \([^:]*\): /  \1\t/p' $(MAKEFILE_LIST) | expand -t 18
+
+## deps: install the Debian packages that the build and the tests need
 deps:
 	@scripts/install-deps test
 
+## configure: configure the normal build (preset dev) in build/
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset dev -B $(BUILD) $(PRESET_FLAGS) >/dev/null
 
+## build: the normal build: the game, the runner, the tools, the tests
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test on the normal build, with the static checks; then the whole
-# suite again with AddressSanitizer and UndefinedBehaviorSanitizer, where the
-# short soak runs; then 30 seconds of the picture loader's fuzzer.
+# Every test on the normal build, with the static checks, and the page's in
+# a browser; the Release build (warnings are errors under CI, as in every
+# build); then the whole suite again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where the short soak runs; then 30 seconds of
+# the picture loader's fuzzer.
+## test: every test: normal build, page, Release build, sanitizers, fuzzer
 test: build web
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE soak
+	ctest --preset dev --test-dir $(BUILD) -j $(JOBS)
 	@$(MAKE) --no-print-directory test-web
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DMINEFIELD_SANITIZE=ON -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@$(MAKE) --no-print-directory release-build
+	@cmake --preset asan -B $(ASAN_BUILD) $(PRESET_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'lint|packaging'
+	ctest --preset asan --test-dir $(ASAN_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=30 scripts/fuzz
 
+## play-build: the Release build (preset release) of PLAY_TARGETS in build-release/
 play-build:
 	@scripts/install-deps play
-	@cmake -S . -B $(PLAY_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMINEFIELD_TESTS=OFF \
-		-DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset release -B $(PLAY_BUILD) $(PRESET_FLAGS) >/dev/null
 	@cmake --build $(PLAY_BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
+
+## release-build: the Release build of the game and the runner in build-release/
+release-build: PLAY_TARGETS = minefield_game minefield-replay
+release-build: play-build
 
 # Quiet for the endings a player chooses (QUIT: 0; Ctrl+Break or the close
 # button: 255); one plain line for any other.
+## play: build the game (Release) and play it in a window
 play: PLAY_TARGETS = minefield_game
 play: play-build
 	@cd $(PLAY_BUILD)/art && "$(CURDIR)/scripts/play" ../src/app/minefield
 
+## install: install the game and the runner under PREFIX (/usr/local)
 install: PLAY_TARGETS = minefield_game minefield-replay
 install: play-build
 	cmake --install $(PLAY_BUILD)
 
 # Removes the files the last make install listed, then the folders that
 # install made and left empty.
+## uninstall: remove what the last make install installed
 uninstall:
 	@test -f $(PLAY_BUILD)/install_manifest.txt || { echo "uninstall: nothing installed from $(PLAY_BUILD)" >&2; exit 1; }
 	@scripts/uninstall $(PLAY_BUILD)/install_manifest.txt
 
-# minefield_VERSION_ARCH.deb and the source package, in build-deb/.
+## deb: the Debian package and its source package, in build-deb/
 deb:
 	@scripts/install-deps play deb
 	@scripts/deb build-deb
 
 # Every benchmark: the native ones and the window's (scripts/bench), then
 # the web page's in headless Chromium.
+## bench: every benchmark, the native ones and the page's
 bench: build web
 	@scripts/bench $(BUILD)
 	@node bench/web_bench.js --site $(WEB_BUILD)/site
 
+## fuzz: the picture loader's fuzzers (preset fuzz) for FUZZ_SECONDS
 fuzz: deps
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
 
+## soak: random whole games for SOAK_SECONDS
 soak: build
 	$(BUILD)/tools/soak/minefield-soak --seconds $(SOAK_SECONDS)
 
+## screenshots: the README's screenshots, made again
 screenshots: build
 	@scripts/screenshots $(BUILD)
 
-# The game in a web page: the host tools' outputs from the normal build,
-# then the page with emscripten in its own build folder.
-web: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target artgen pc
-	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(BUILD) $(WEB_BUILD)
+# The game in a web page: the one project's web configuration, whose host
+# tools are built for this machine inside it.
+## web: the web page (preset web) in build-web/site/
+web: deps
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(WEB_BUILD)
 
+# A port in use, or any other failure to listen, is one line, not a traceback.
+## serve: the web page on http://127.0.0.1:WEB_PORT/ (8000)
 serve: web
 	@echo "Minefield in a browser: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+	@python3 -c 'import runpy, sys; sys.excepthook = lambda kind, error, trace: print("serve: cannot serve on 127.0.0.1:$(WEB_PORT): %s (make serve WEB_PORT=N takes another port)" % error.strerror, file=sys.stderr) if isinstance(error, OSError) else sys.__excepthook__(kind, error, trace); runpy.run_module("http.server", run_name="__main__", alter_sys=True)' $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 # The page in headless Chromium, against minefield-replay.
+## test-web: the page's tests in headless Chromium
 test-web: build web
 	node tests/hosts/web/browser_test.js --site $(WEB_BUILD)/site --replay $(BUILD)/src/app/replay/minefield-replay --art $(BUILD)/art
 
+## bench-web: the page's benchmarks in headless Chromium
 bench-web: web
 	@node bench/web_bench.js --site $(WEB_BUILD)/site
 
+## clean: remove every build folder
 clean:
 	rm -rf $(BUILD) build-fuzz $(ASAN_BUILD) $(PLAY_BUILD) build-deb $(WEB_BUILD)

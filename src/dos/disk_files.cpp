@@ -19,7 +19,11 @@ namespace platform {
 
 namespace {
 
-std::vector<std::string> file_folders = {"."};
+// Made at its first use: before main, running out of memory could only abort.
+std::vector<std::string>& FileFolders() {
+  static std::vector<std::string> folders = {"."};
+  return folders;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -194,7 +198,7 @@ class DiskFileSource : public FileSource {
       file.path = std::string(name);
       return OpenPlain(file, error);
     }
-    for (const std::string& folder : file_folders) {
+    for (const std::string& folder : FileFolders()) {
       // A folder that held neither name and has not changed since is not
       // asked again.
       if (StillAbsent(folder, name)) continue;
@@ -235,7 +239,7 @@ FileSource& DiskFiles() {
 }
 
 void SetFileFolders(std::vector<std::string> folders) {
-  file_folders = std::move(folders);
+  FileFolders() = std::move(folders);
   ForgetKeptFiles();
 }
 

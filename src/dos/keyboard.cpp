@@ -1,17 +1,48 @@
 // The keyboard buffer, ReadKey and KeyPressed.
 #include "dos/keyboard.h"
 
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "dos/ending.h"
 #include "dos/frame.h"
 
 namespace platform {
 
+// The keys waiting, first in first out. A vector from a moving front, not a
+// deque: an empty one allocates nothing, so the state needs no memory before
+// main, where running out of it could only abort.
+class KeyQueue {
+ public:
+  void push_back(uint32_t key) { keys_.push_back(key); }
+  size_t size() const { return keys_.size() - front_; }
+  bool empty() const { return size() == 0; }
+  uint32_t at(size_t i) const { return keys_.at(front_ + i); }
+  uint32_t front() const { return keys_.at(front_); }
+  void pop_front() {
+    // The taken keys' room is used again once all are taken, or once they
+    // are most of it: the queue never outgrows what waits by much.
+    if (++front_ == keys_.size()) {
+      clear();
+    } else if (front_ >= 64 && front_ * 2 >= keys_.size()) {
+      keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(front_));
+      front_ = 0;
+    }
+  }
+  void clear() {
+    keys_.clear();
+    front_ = 0;
+  }
+
+ private:
+  std::vector<uint32_t> keys_;
+  size_t front_ = 0;
+};
+
 struct KeyboardState {
   // Character in bits 0..7, scan code in bits 8..15, and kLoneByte for a
   // byte that comes alone: a 0 that no scan code follows.
-  std::deque<uint32_t> buffer;
+  KeyQueue buffer;
   int kept_scan = -1;  // the second half of an extended key already read
   bool last_poll_found_none = false;
 };

@@ -1,6 +1,8 @@
 // The key meanings shared by the hosts with a real keyboard.
 #include "hosts/keymap.h"
 
+#include <string_view>
+
 #include "dos/host.h"
 #include "pc/cp866.h"
 #include "pc/pc_keys.h"
@@ -56,20 +58,6 @@ int LetterIndex(const KeyPress& press) {
     return static_cast<int>(press.key) - static_cast<int>(KeyId::LetterA);
   }
   return -1;
-}
-
-// Decodes one UTF-8 sequence; a malformed one yields nothing and is skipped.
-char32_t NextCodePoint(const unsigned char*& p) {
-  const unsigned char lead = *p++;
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (more < 0) return 0xFFFD;
-  char32_t ch = lead & (0x3FU >> more);
-  while (more-- > 0) {
-    if ((*p & 0xC0) != 0x80) return 0xFFFD;
-    ch = (ch << 6) | (*p++ & 0x3FU);
-  }
-  return ch;
 }
 
 }  // namespace
@@ -130,9 +118,10 @@ KeyMeaning TranslateKeyPress(const KeyPress& press, std::vector<PcKey>& keys) {
 }
 
 void TranslateText(const char* utf8, std::vector<PcKey>& keys) {
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p != 0) {
-    const int byte = UnicodeToCp866(NextCodePoint(p));
+  // A malformed sequence gives U+FFFD, which the code page lacks: skipped.
+  const std::string_view text(utf8);
+  for (size_t pos = 0; pos < text.size();) {
+    const int byte = UnicodeToCp866(NextCodePoint(text, pos));
     if (byte >= 0) keys.push_back({static_cast<uint8_t>(byte), 0});
   }
 }

@@ -53,29 +53,4 @@ std::string Cp866ToUtf8(uint8_t byte) {
   return out;
 }
 
-std::string Utf8ToCp866(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    char32_t ch = lead;
-    size_t length = 1;
-    if (lead >= 0xF0) {
-      length = 4;
-      ch = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      ch = lead & 0x0FU;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      ch = lead & 0x1FU;
-    }
-    for (size_t k = 1; k < length && i + k < text.size(); ++k)
-      ch = ch << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3FU);
-    i += length;
-    const int byte = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp866(ch);
-    out += static_cast<char>(byte < 0 ? '?' : byte);
-  }
-  return out;
-}
-
 }  // namespace platform

@@ -1,8 +1,8 @@
 // The key-script words.
 #include "session/key_script.h"
 
+#include <charconv>
 #include <cstring>
-#include <map>
 
 #include "dos/host.h"
 #include "pc/pc_keys.h"
@@ -11,7 +11,14 @@ namespace platform {
 
 namespace {
 
-const std::map<std::string_view, ScriptKey> kNamed = {
+struct NamedKey {
+  std::string_view name;
+  ScriptKey key;
+};
+
+// A table known when compiling: nothing is allocated for it before main,
+// where running out of memory could only abort.
+constexpr NamedKey kNamed[] = {
     {"Enter", {pc::kEnter, pc::kScanEnter}},
     {"Esc", {pc::kEsc, pc::kScanEsc}},
     {"Tab", {pc::kTab, pc::kScanTab}},
@@ -45,16 +52,60 @@ long IdleLooks(std::string_view word) {
   constexpr std::string_view kIdle = "Idle";
   if (word.substr(0, kIdle.size()) != kIdle) return 0;
   if (word.size() == kIdle.size()) return 1;
-  if (word[kIdle.size()] != '*' || word.size() == kIdle.size() + 1 || word.size() > kIdle.size() + 8) return -1;
-  long count = 0;
-  for (const char c : word.substr(kIdle.size() + 1)) {
-    if (c < '0' || c > '9') return -1;
-    count = count * 10 + (c - '0');
+  uint64_t count = 0;
+  if (word[kIdle.size()] != '*' || !ReadWholeNumber(word.substr(kIdle.size() + 1), kMostIdleLooks, count)) return -1;
+  return count >= 1 ? static_cast<long>(count) : -1;
+}
+
+bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\0'; }
+
+const ScriptKey* FindNamed(std::string_view word) {
+  for (const NamedKey& named : kNamed) {
+    if (named.name == word) return &named.key;
   }
-  return count >= 1 && count <= long{kMostIdleLooks} ? count : -1;
+  return nullptr;
 }
 
 }  // namespace
+
+std::vector<std::string_view> ScriptWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && IsWhiteSpace(text[pos])) ++pos;
+    const size_t start = pos;
+    while (pos < text.size() && !IsWhiteSpace(text[pos])) ++pos;
+    if (pos > start) words.push_back(text.substr(start, pos - start));
+  }
+  return words;
+}
+
+bool ReadWholeNumber(std::string_view text, uint64_t most, uint64_t& value) {
+  // from_chars takes a sign for no unsigned type, and stops at the first
+  // byte that is not a digit: only the whole text counts.
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, failed] = std::from_chars(text.data(), end, value);
+  return failed == std::errc() && stop == end && value <= most;
+}
+
+std::string Echo(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : bytes.substr(0, kMostEchoed)) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '\'' || c == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  if (bytes.size() > kMostEchoed) shown += "...";
+  return shown;
+}
 
 std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
   std::vector<KeyBurst> bursts;
@@ -66,19 +117,12 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
     if (!burst.empty()) bursts.push_back(std::move(burst));
     burst.clear();
   };
-  size_t pos = 0;
-  while (pos < script.size()) {
-    while (pos < script.size() && std::strchr(" \t\r\n\v\f", script[pos]) != nullptr) ++pos;
-    if (pos >= script.size()) break;
-    size_t end = pos;
-    while (end < script.size() && std::strchr(" \t\r\n\v\f", script[end]) == nullptr) ++end;
-    const std::string_view word = script.substr(pos, end - pos);
-    pos = end;
+  for (const std::string_view word : ScriptWords(script)) {
     if (word == "|") {
       end_burst();
     } else if (const long idle = IdleLooks(word); idle != 0) {
       if (idle < 0) {
-        error = "bad look count '" + std::string(word) + "' (use Idle or Idle*N, N from 1 to " +
+        error = "bad look count '" + Echo(word) + "' (use Idle or Idle*N, N from 1 to " +
                 std::to_string(kMostIdleLooks) + ")";
         return std::nullopt;
       }
@@ -89,24 +133,19 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
         return std::nullopt;
       }
       bursts.resize(bursts.size() + static_cast<size_t>(idle));
-    } else if (auto named = kNamed.find(word); named != kNamed.end()) {
-      burst.push_back(named->second);
+    } else if (const ScriptKey* named = FindNamed(word)) {
+      burst.push_back(*named);
     } else if (word.size() > 1 && word[0] == '#') {
-      unsigned value = 0;
-      bool ok = word.size() <= 4;
-      for (size_t i = 1; ok && i < word.size(); ++i) {
-        ok = word[i] >= '0' && word[i] <= '9';
-        value = value * 10 + static_cast<unsigned>(word[i] - '0');
-      }
-      if (!ok || value > 255) {
-        error = "bad key byte '" + std::string(word) + "' (use #0 to #255)";
+      uint64_t value = 0;
+      if (word.size() > 4 || !ReadWholeNumber(word.substr(1), 255, value)) {
+        error = "bad key byte '" + Echo(word) + "' (use #0 to #255)";
         return std::nullopt;
       }
       burst.push_back({static_cast<uint8_t>(value), 0, false, true});
     } else if (word.size() == 1) {
       burst.push_back({static_cast<uint8_t>(word[0]), 0});
     } else {
-      error = "unknown key '" + std::string(word) + "'";
+      error = "unknown key '" + Echo(word) + "'";
       return std::nullopt;
     }
   }
@@ -116,16 +155,18 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
 
 std::string KeyScriptWord(const ScriptKey& key) {
   if (key.is_break) return "Break";
-  if (key.lone_byte) return "#" + std::to_string(key.ch);
+  // Appended rather than "#" + std::to_string(...): GCC 12 warns falsely
+  // (-Wrestrict) on a literal put before a string in an optimised build.
+  if (key.lone_byte) return std::string("#").append(std::to_string(key.ch));
   // A character code alone decides what the program reads; a 0 also passes
   // on its scan code.
   for (const auto& [name, named] : kNamed) {
     if (!named.is_break && named.ch == key.ch && (key.ch != 0 || named.scan == key.scan)) return std::string(name);
   }
-  if (key.ch == 0) return "#0 #" + std::to_string(key.scan);
+  if (key.ch == 0) return std::string("#0 #").append(std::to_string(key.scan));
   // "|" is the burst's end, and white space ends a word.
   if (key.ch > ' ' && key.ch < 127 && key.ch != '|') return std::string(1, static_cast<char>(key.ch));
-  return "#" + std::to_string(key.ch);
+  return std::string("#").append(std::to_string(key.ch));
 }
 
 void DeliverScriptKeys(const KeyBurst& keys) {

@@ -19,6 +19,23 @@ struct ScriptKey {
 };
 using KeyBurst = std::vector<ScriptKey>;
 
+// The words of a key script, or of a session's line: split at white space,
+// which is one rule for both: space, tab, line feed, vertical tab, form feed,
+// carriage return and the byte 0.
+std::vector<std::string_view> ScriptWords(std::string_view text);
+
+// A whole number in decimal digits and nothing else (no sign, no space), at
+// most `most`; false for anything else.
+bool ReadWholeNumber(std::string_view text, uint64_t most, uint64_t& value);
+
+// Bytes that came from outside (a script, a session, a command line) as a
+// message may echo them, between its own quotes: every byte that is not
+// printable ASCII is written \xNN (the quote and the backslash \' and \\),
+// so none reaches the terminal as a control; more than kMostEchoed bytes are
+// cut there, "..." after them.
+inline constexpr size_t kMostEchoed = 40;
+std::string Echo(std::string_view bytes);
+
 // Parses a key script: words separated by white space ("Enter", "Up", "F1",
 // "#N", a single character, "Break", and "|" where the keyboard runs dry).
 // Empty bursts are dropped; "Idle" is one burst that brings nothing (a look

@@ -2,6 +2,8 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
 
@@ -10,30 +12,6 @@ namespace {
 constexpr std::string_view kHeader = "minefield session ";
 
 std::string IdleWord(uint32_t count) { return count == 1 ? "Idle" : "Idle*" + std::to_string(count); }
-
-bool ReadNumber(std::string_view text, uint64_t limit, uint64_t& value) {
-  if (text.empty() || text.size() > 20) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (value > (limit - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  return true;
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) ++pos;
-    const size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != '\r') ++pos;
-    if (pos > start) words.push_back(line.substr(start, pos - start));
-  }
-  return words;
-}
 
 // One look's line after its time: the keys of one burst, or one Idle word.
 bool ReadLookWords(const std::vector<std::string_view>& words, SessionLook& look, std::string& error) {
@@ -84,7 +62,7 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
   }
   const std::string_view version = header.substr(kHeader.size());
   if (version != GameVersion()) {
-    error = "a session of minefield " + std::string(version) + "; this is minefield " + std::string(GameVersion()) +
+    error = "a session of minefield " + Echo(version) + "; this is minefield " + std::string(GameVersion()) +
             ", which can't replay it";
     return std::nullopt;
   }
@@ -96,17 +74,17 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
     const std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++line_number;
-    const std::vector<std::string_view> words = Words(line);
+    const std::vector<std::string_view> words = ScriptWords(line);
     if (words.empty()) continue;
     std::string why;
     uint64_t number = 0;
     if (words[0] == "clock") {
-      if (words.size() == 2 && ReadNumber(words[1], UINT32_MAX, number)) {
+      if (words.size() == 2 && ReadWholeNumber(words[1], UINT32_MAX, number)) {
         session.clock.push_back(static_cast<uint32_t>(number));
         continue;
       }
       why = "a clock reading is one whole number of hundredths";
-    } else if (ReadNumber(words[0], uint64_t{1} << 40, number)) {
+    } else if (ReadWholeNumber(words[0], uint64_t{1} << 40, number)) {
       SessionLook look;
       end_ms += number;
       look.end_ms = end_ms;
@@ -127,6 +105,17 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
   return session;
 }
 
+std::optional<Session> ReadSessionFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = "can't read it";
+    return std::nullopt;
+  }
+  return ReadSession(text.str(), error);
+}
+
 std::vector<KeyBurst> SessionBursts(const Session& session) {
   std::vector<KeyBurst> bursts;
   for (const SessionLook& look : session.looks) bursts.insert(bursts.end(), look.count, look.keys);
@@ -141,7 +130,10 @@ std::string SessionKeyScript(const Session& session) {
     if (look.keys.empty()) {
       script += IdleWord(look.count);
     } else {
-      for (size_t i = 0; i < look.keys.size(); ++i) script += (i == 0 ? "" : " ") + KeyScriptWord(look.keys[i]);
+      for (size_t i = 0; i < look.keys.size(); ++i) {
+        if (i != 0) script += ' ';
+        script += KeyScriptWord(look.keys[i]);
+      }
     }
     after_keys = !look.keys.empty();
   }

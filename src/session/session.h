@@ -19,7 +19,8 @@
 
 namespace platform {
 
-// The game's version, as the first line of a session names it.
+// The game's version (CMake's PROJECT_VERSION, compiled in here alone), as
+// the first line of a session and both programs' --version name it.
 std::string_view GameVersion();
 
 struct SessionLook {
@@ -40,6 +41,10 @@ struct Session {
 // version of the game wrote, or an entry that can't be read, gives nothing
 // and the reason in error.
 std::optional<Session> ReadSession(std::string_view text, std::string& error);
+
+// Reads the session in a file: what ReadSession gives, or nothing with the
+// reason ("can't read it" for a file that can't be read).
+std::optional<Session> ReadSessionFile(const std::string& path, std::string& error);
 
 // The looks as the bursts of a key script, for the headless host.
 std::vector<KeyBurst> SessionBursts(const Session& session);

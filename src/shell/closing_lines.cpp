@@ -1,6 +1,10 @@
 // The closing screen's lines, turned into code page 866 at compile time.
 #include "shell/closing_lines.h"
 
+#include <string_view>
+
+#include "pc/cp866.h"
+
 // The characters these lines use; any other is an error at compile time.
 static consteval int Cp866Of(char32_t ch) {
   if (ch < 0x80) return static_cast<int>(ch);
@@ -26,22 +30,11 @@ static consteval int Cp866Of(char32_t ch) {
   }
 }
 
-static consteval Cp866Line ToCp866(const char* utf8) {
+static consteval Cp866Line ToCp866(std::string_view utf8) {
   Cp866Line line{};
   size_t n = 0;
-  for (size_t i = 0; utf8[i] != 0;) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t ch = lead;
-    size_t length = 1;
-    if (lead >= 0xE0) {
-      ch = lead & 0x0FU;
-      length = 3;
-    } else if (lead >= 0xC0) {
-      ch = lead & 0x1FU;
-      length = 2;
-    }
-    for (size_t k = 1; k < length; ++k) ch = ch << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3FU);
-    i += length;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const char32_t ch = platform::NextCodePoint(utf8, pos);
     if (n >= 80) throw "a closing line is wider than the screen";
     line.bytes[n++] = static_cast<char>(Cp866Of(ch));
   }

@@ -14,6 +14,7 @@
 #include "dos/record_file.h"
 #include "pc/font.h"
 #include "picture/picture.h"
+#include "shell/program.h"
 #include "support/test_support.h"
 
 namespace {
@@ -254,6 +255,36 @@ std::string ReadHelpPage() {
     if (any) page += line + "\n";
   }
   return page;
+}
+
+// A lost game writes a red "*" over the cursor cell, whatever it shows
+// (the game's own drawing, kept). On a flagged mine it must show on the
+// flag: in the star's 8 x 8 place, the red pixels are the star's alone.
+TEST(Flag, AMineUnderAFlagShowsItsMarkAfterALoss) {
+  const char* art = std::getenv("MINEFIELD_ART_DIR");
+  ASSERT_NE(art, nullptr);
+  platform::SetFileFolders({art});
+  // Clock 5: the cursor's first cell, column 2 row 2 of the 8 x 8 board, is
+  // a mine. Flag it, then open it.
+  test_support::RunHeadless(MinefieldProgram, "x | Enter | Enter | Enter | Space |", 5);
+  platform::SetFileFolders({"."});
+  int message = 0;
+  for (int x = 250; x < 370; ++x) message += Pixel(x, 30) == 4 || Pixel(x, 33) == 4;
+  ASSERT_GT(message, 0) << "the game was not lost";
+  // The cell's corner: the board's left edge 319 - 10 * 8, its top 288 - 10 * 8, a cell in.
+  const int x = 239 + 20 + 6;
+  const int y = 208 + 20 + 7;
+  std::string seen;
+  bool mark_alone = true;
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      const bool star = (kFont8x8['*' - 32][row] & (0x80 >> col)) != 0;
+      mark_alone = mark_alone && (Pixel(x + col, y + row) == 4) == star;
+      seen += Pixel(x + col, y + row) == 4 ? (star ? '*' : 'r') : (star ? '?' : '.');
+    }
+    seen += '\n';
+  }
+  EXPECT_TRUE(mark_alone) << "red pixels: * the star's, r the flag's, ? the star's that fail to show\n" << seen;
 }
 
 // What a player needs beyond the game's own keys: the window's keys, how to

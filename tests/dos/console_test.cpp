@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "support/test_support.h"
 
 using platform::Console;
@@ -108,7 +111,13 @@ TEST_P(TextColorTable, WrittenCharacterTakesTheColourAndBlink) {
 INSTANTIATE_TEST_SUITE_P(Console, TextColorTable,
                          ::testing::Values(TextColorCase{0x07, 14, 0x0E}, TextColorCase{0x17, 4, 0x14},
                                            TextColorCase{0x07, 16 + 14, 0x8E}, TextColorCase{0x17, 31, 0x9F},
-                                           TextColorCase{0x8E, 2, 0x02}, TextColorCase{0x07, 0xFF, 0x8F}));
+                                           TextColorCase{0x8E, 2, 0x02}, TextColorCase{0x07, 0xFF, 0x8F}),
+                         [](const auto& info) {
+                           char name[48];
+                           std::snprintf(name, sizeof name, "Attribute%02X_TextColor%u_Writes%02X",
+                                         info.param.attr_before, info.param.colour, info.param.attr_written);
+                           return std::string(name);
+                         });
 
 TEST(Console, GotoXYIsRelativeToWindowAndIgnoresOutside) {
   RunHeadless([] {

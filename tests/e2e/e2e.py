@@ -98,13 +98,23 @@ def tmux_pane(tmux, colours=False):
                           capture_output=True, text=True, check=True).stdout
 
 
+def poll(check, seconds=20, interval=0.05):
+    """Calls check until it gives something true and returns that; once
+    the deadline has passed, what it gave last (something false). What
+    comes from outside (a window, a terminal) is waited for this way, never
+    for a fixed time."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = check()
+        if result or time.monotonic() > deadline:
+            return result
+        time.sleep(interval)
+
+
 def wait_for_pane(tmux, text, what, seconds=20):
     """Waits until the tmux pane shows text; a Failure naming what otherwise."""
-    deadline = time.monotonic() + seconds
-    while text not in tmux_pane(tmux):
-        if time.monotonic() > deadline:
-            raise Failure('%s: not in the terminal:\n%s' % (what, tmux_pane(tmux)))
-        time.sleep(0.05)
+    if not poll(lambda: text in tmux_pane(tmux), seconds):
+        raise Failure('%s: not in the terminal:\n%s' % (what, tmux_pane(tmux)))
 
 
 def kill_children(pid):
@@ -183,20 +193,20 @@ def wait_for_screen(args, env, window, script, name, work):
     keys typed too early would be eaten by the splash's drain."""
     expected = replay_screen(args, script, os.path.join(work, 'expected.png'))
     shot_path = os.path.join(work, 'shot.ppm')
-    deadline = time.monotonic() + 20
-    while True:
+    last = {}
+
+    def same():
         done = subprocess.run([args.xwindow, 'shot', window, shot_path], env=env, capture_output=True, text=True)
         if done.returncode != 0:
             raise Failure('xwindow shot: ' + done.stderr.strip())
-        shot = pictures.read_ppm(shot_path)
-        wrong = differences(shot, expected)
-        if wrong == 0:
-            return
-        if time.monotonic() > deadline:
-            saved = os.path.join(args.out, 'e2e-%s.png' % name.replace(' ', '-').replace(',', ''))
-            pictures.write_png_rgb(saved, *shot)
-            raise Failure('%s: %d pixels differ from the replay (window saved as %s)' % (name, wrong, saved))
-        time.sleep(0.05)
+        last['shot'] = pictures.read_ppm(shot_path)
+        last['wrong'] = differences(last['shot'], expected)
+        return last['wrong'] == 0
+
+    if not poll(same):
+        saved = os.path.join(args.out, 'e2e-%s.png' % name.replace(' ', '-').replace(',', ''))
+        pictures.write_png_rgb(saved, *last['shot'])
+        raise Failure('%s: %d pixels differ from the replay (window saved as %s)' % (name, last['wrong'], saved))
 
 
 def test_screens(args):
@@ -242,23 +252,22 @@ def test_scaling(args):
             expected = replay_screen(args, 'Enter', os.path.join(work, 'expected.png'))
             subprocess.run(['xdotool', 'windowmove', game.window, '0', '0', 'windowsize', game.window, '1000', '750'],
                            env=game.env, check=True)
-            deadline = time.monotonic() + 20
-            while True:
-                shot = game.screenshot(os.path.join(work, 'shot.ppm'))
-                if shot[:2] == (1000, 750):
-                    if options:
-                        wrong = differences(shot, expected)
-                    else:
-                        # Not the picture at 1x, and the smooth scale everywhere sampled.
-                        wrong = smooth_differences(shot, expected) + (differences(shot, expected) == 0)
-                    if wrong == 0:
-                        break
-                if time.monotonic() > deadline:
-                    saved = os.path.join(args.out, 'e2e-scaling%s.png' % ''.join(options))
-                    pictures.write_png_rgb(saved, *shot)
-                    raise Failure('a 1000x750 window %s: not the picture expected (window saved as %s)' %
-                                  (' '.join(options) or 'smooth', saved))
-                time.sleep(0.05)
+            last = {}
+
+            def scaled():
+                shot = last['shot'] = game.screenshot(os.path.join(work, 'shot.ppm'))
+                if shot[:2] != (1000, 750):
+                    return False
+                if options:
+                    return differences(shot, expected) == 0
+                # Not the picture at 1x, and the smooth scale everywhere sampled.
+                return smooth_differences(shot, expected) == 0 and differences(shot, expected) != 0
+
+            if not poll(scaled):
+                saved = os.path.join(args.out, 'e2e-scaling%s.png' % ''.join(options))
+                pictures.write_png_rgb(saved, *last['shot'])
+                raise Failure('a 1000x750 window %s: not the picture expected (window saved as %s)' %
+                              (' '.join(options) or 'smooth', saved))
             print('ok: a 1000x750 window shows the picture %s' %
                   ('at 1x, centred' if options else 'filling it, sharp bilinear'))
             game.process.terminate()
@@ -351,12 +360,9 @@ def test_closing_screen(args, ending):
 
         if ending == 'break-to-file':
             # The window goes at the closing screen.
-            deadline = time.monotonic() + 20
-            while subprocess.run(['xdotool', 'search', '--name', '^Minefield$'], env=env,
-                                 stdout=subprocess.DEVNULL).returncode == 0:
-                if time.monotonic() > deadline:
-                    raise Failure('the window stayed after QUIT')
-                time.sleep(0.05)
+            if not poll(lambda: subprocess.run(['xdotool', 'search', '--name', '^Minefield$'], env=env,
+                                               stdout=subprocess.DEVNULL).returncode != 0):
+                raise Failure('the window stayed after QUIT')
             subprocess.run(tmux + ['send-keys', 'C-c'], check=True)
             wait_for('status=255', 'the game ending with status 255')
             with open(out_file, 'rb') as f:
@@ -375,15 +381,15 @@ def test_closing_screen(args, ending):
         cursor = lines[25].strip()
         # The screen is written in pieces: compare until it is whole or the
         # deadline has passed.
-        deadline = time.monotonic() + 20
-        while True:
-            shown = pane().split('\n')
-            if [line.rstrip() for line in shown[:20]] == rows:
-                break
-            if time.monotonic() > deadline:
-                raise Failure('the closing screen differs from the replay\'s text screen:\n%s\nexpected:\n%s' %
-                              ('\n'.join(shown[:20]), '\n'.join(rows)))
-            time.sleep(0.05)
+        shown = []
+
+        def whole():
+            shown[:] = pane().split('\n')
+            return [line.rstrip() for line in shown[:20]] == rows
+
+        if not poll(whole):
+            raise Failure('the closing screen differs from the replay\'s text screen:\n%s\nexpected:\n%s' %
+                          ('\n'.join(shown[:20]), '\n'.join(rows)))
         where = subprocess.run(tmux + ['display-message', '-p', '#{cursor_x},#{cursor_y}'], capture_output=True,
                                text=True, check=True).stdout.strip()
         col, row = (int(v) for v in where.split(','))
@@ -391,6 +397,9 @@ def test_closing_screen(args, ending):
             raise Failure('terminal cursor at %s (0-based), the replay has %s' % (where, cursor))
         if '\x1b[93m' not in pane(colours=True):
             raise Failure('the closing screen is not yellow:\n' + pane(colours=True))
+        # On black, as the PC showed it, whatever the terminal's own colours.
+        if '\x1b[40m' not in pane(colours=True) or '\x1b[49m' in pane(colours=True).split('\n')[0]:
+            raise Failure('the closing screen is not on black:\n' + pane(colours=True))
         print('ok: the closing screen shows in the terminal as the text screen has it')
 
         if ending == 'key':

@@ -16,11 +16,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
-from e2e import Failure, Game, XServer, run_main, tmux_pane, wait_for_pane  # noqa: E402
+from e2e import Failure, Game, XServer, poll, run_main, tmux_pane, wait_for_pane  # noqa: E402
 
 
 def key_words(session):
@@ -82,20 +81,20 @@ def wait_until_shown(args, game, work, name, options, keys_typed=None, session=N
     """Waits until the session holds the keys typed so far (when given) and
     the window shows what the runner shows for the options; returns the
     window's screenshot."""
-    deadline = time.monotonic() + seconds
     shot = os.path.join(work, 'shot.ppm')
-    while True:
-        if keys_typed is None or len(key_words(session)) >= keys_typed:
-            expected = replay(args, work, *options)['screen.png']
-            if same_screen(game.shot(shot), expected):
-                return shot
-        if time.monotonic() > deadline:
-            saved = os.path.join(args.out, 'sessions-%s.png' % name.replace(' ', '-'))
-            pictures.write_png_rgb(saved, *pictures.read_ppm(game.shot(shot)))
-            words = ' '.join(key_words(session)) if session else '-'
-            raise Failure('%s: the window (saved as %s) never showed what the runner shows for %s; session words: %s'
-                          % (name, saved, ' '.join(options), words))
-        time.sleep(0.05)
+
+    def shown():
+        if keys_typed is not None and len(key_words(session)) < keys_typed:
+            return False
+        return same_screen(game.shot(shot), replay(args, work, *options)['screen.png'])
+
+    if poll(shown, seconds):
+        return shot
+    saved = os.path.join(args.out, 'sessions-%s.png' % name.replace(' ', '-'))
+    pictures.write_png_rgb(saved, *pictures.read_ppm(game.shot(shot)))
+    words = ' '.join(key_words(session)) if session else '-'
+    raise Failure('%s: the window (saved as %s) never showed what the runner shows for %s; session words: %s'
+                  % (name, saved, ' '.join(options), words))
 
 
 def console_rows(path):
@@ -166,9 +165,11 @@ def test_typed(args):
             wait_for_pane(tmux, text, what)
 
         closing = console_rows(replay(args, work, '--keys', 'Enter | Down Down Enter |')['console.txt'])
-        wait_for(closing[2].strip() or closing[3].strip(), 'the closing screen')
-        time.sleep(0.2)
-        shown = [line.rstrip() for line in pane().split('\n')[:20]]
+        # The screen is written in pieces: it is taken once it is whole.
+        shown = poll(lambda: [line.rstrip() for line in pane().split('\n')[:20]] == closing and closing)
+        if not shown:
+            raise Failure('the closing screen never showed whole in the terminal:\n%s\nexpected:\n%s' %
+                          (pane(), '\n'.join(closing)))
         subprocess.run(tmux + ['send-keys', 'z'], check=True)
         wait_for('status=0', 'the game ending with status 0')
 

@@ -47,7 +47,8 @@ TEST_P(DealTable, LaysExactlyTheMinesWithTrueCountsAndAllUnresolved) {
 
 INSTANTIATE_TEST_SUITE_P(Board, DealTable,
                          ::testing::Values(DealCase{8, 8, 10, 0}, DealCase{16, 16, 40, 1234}, DealCase{30, 16, 99, 77},
-                                           DealCase{2, 2, 4, 5}, DealCase{8, 8, 0, 3}, DealCase{31, 19, 300, 9}));
+                                           DealCase{2, 2, 4, 5}, DealCase{8, 8, 0, 3}, DealCase{31, 19, 300, 9}),
+                         play::DealName);
 
 TEST(Board, SameSeedSameBoardAndOtherSeedOtherBoard) {
   const Board a = Deal(30, 16, 99, 4242);

@@ -91,7 +91,13 @@ TEST_P(FaceTable, OpenPictureWithTheCharacterInItsColour) {
 INSTANTIATE_TEST_SUITE_P(DrawCellFace, FaceTable,
                          ::testing::Values(FaceCase{0, "0:8", 8}, FaceCase{1, "1:9", 9}, FaceCase{3, "3:11", 11},
                                            FaceCase{7, "7:15", 15}, FaceCase{8, "8:16", 16},
-                                           FaceCase{CellSwept, "0:8", 8}, FaceCase{CellPending, "0:8", 8}));
+                                           FaceCase{CellSwept, "0:8", 8}, FaceCase{CellPending, "0:8", 8}),
+                         [](const auto& info) {
+                           const uint8_t code = info.param.code;
+                           return code == CellSwept     ? std::string("Swept")
+                                  : code == CellPending ? std::string("Pending")
+                                                        : "Count" + std::to_string(code);
+                         });
 
 struct SingleCase {
   const char* name;
@@ -275,6 +281,7 @@ TEST_P(DealtBoardTable, EveryOpeningUncoversItsRegionAndLeavesNoPendingCell) {
 
 INSTANTIATE_TEST_SUITE_P(OpenCell, DealtBoardTable,
                          ::testing::Values(DealCase{8, 8, 10, 1}, DealCase{8, 8, 10, 2}, DealCase{16, 16, 40, 3},
-                                           DealCase{30, 16, 99, 4}, DealCase{30, 16, 99, 5}, DealCase{31, 19, 20, 6}));
+                                           DealCase{30, 16, 99, 4}, DealCase{30, 16, 99, 5}, DealCase{31, 19, 20, 6}),
+                         play::DealName);
 
 }  // namespace

@@ -110,7 +110,11 @@ TEST_P(LevelTable, DealsClosedCellsCentredAndEscReturnsAtOnce) {
 INSTANTIATE_TEST_SUITE_P(PlayGame, LevelTable,
                          ::testing::Values(LevelCase{8, 8, 10, 239, 398, 209, 368},
                                            LevelCase{16, 16, 40, 159, 478, 129, 448},
-                                           LevelCase{30, 16, 99, 19, 618, 129, 448}));
+                                           LevelCase{30, 16, 99, 19, 618, 129, 448}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows) + "_" +
+                                  std::to_string(info.param.mines) + "Mines";
+                         });
 
 struct CursorCase {
   const char* name;

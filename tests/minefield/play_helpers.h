@@ -98,6 +98,13 @@ struct DealCase {
   uint32_t seed;
 };
 
+// A deal's case by name: "8x8_10Mines_Seed1".
+inline std::string DealName(const ::testing::TestParamInfo<DealCase>& info) {
+  const DealCase& c = info.param;
+  return std::to_string(c.cols) + "x" + std::to_string(c.rows) + "_" + std::to_string(c.mines) + "Mines_Seed" +
+         std::to_string(c.seed);
+}
+
 // The first clock value from 1 on whose board satisfies pred.
 inline uint32_t FindSeed(int cols, int rows, int mines, const std::function<bool(uint32_t, const Board&)>& pred) {
   for (uint32_t seed = 1; seed < 5000; ++seed) {

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """What a packager and a new user meet: the command line, the manual pages,
-the desktop entry and metainfo, the installed tree in two layouts, and the
-Debian package.
+the desktop entry and metainfo, the installed tree in two layouts, the
+Debian package, and the Makefile's own targets.
 
     packaging.py TEST --source DIR --build DIR --work DIR
 
 Exits 77 (skipped) when a tool the test needs is not installed."""
 import argparse
+import configparser
 import os
+import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 import types
+import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
@@ -66,6 +70,8 @@ def test_cli(args):
         ([game, 'extra'], 2, '', True),
         ([game, '--help=yes'], 2, '', True),
         ([game, '--version', '--nope'], 2, '', True),
+        ([replay, '--help'], 0, 'Usage: minefield-replay', False),
+        ([replay], 2, '', True),
     ]
     for cmd, status, out, one_error_line in cases:
         done = run(cmd, env=no_display(), stdin=subprocess.DEVNULL, timeout=10)
@@ -100,6 +106,48 @@ def test_docs(args):
     done = run(['appstreamcli', 'validate', '--no-net', '--explain', os.path.join(data, APP_ID + '.metainfo.xml')])
     if done.returncode != 0 or ' W: ' in done.stdout or '\nW: ' in '\n' + done.stdout:
         raise Failure('appstreamcli: ' + done.stdout + done.stderr)
+    check_desktop_entry(desktop)
+    check_metainfo(args, os.path.join(data, APP_ID + '.metainfo.xml'))
+
+
+def desktop_entry(path):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(path, encoding='utf-8')
+    return entry['Desktop Entry']
+
+
+def check_desktop_entry(path):
+    """What a dock and a launcher's search need beyond what the validator
+    asks: the window's class (checked against the running game by the
+    install tests) and words to find the game by."""
+    entry = desktop_entry(path)
+    if entry.get('StartupWMClass') != 'minefield':
+        raise Failure('the desktop entry names the window class %r, not minefield' % entry.get('StartupWMClass'))
+    words = [w for w in entry.get('Keywords', '').split(';') if w]
+    if 'minesweeper' not in words:
+        raise Failure('the desktop entry has no Keywords to find the game by: %r' % words)
+
+
+def check_metainfo(args, path):
+    """What a software centre shows and Flathub asks for: a content rating,
+    the keyboard the game can't be played without, screenshots that exist."""
+    root = ElementTree.parse(path).getroot()
+    rating = root.find('content_rating')
+    if rating is None or rating.get('type') != 'oars-1.1':
+        raise Failure('the metainfo has no OARS 1.1 content rating')
+    for attribute in rating.findall('content_attribute'):
+        if attribute.text not in ('none', 'mild'):
+            raise Failure('content rating %s is %s' % (attribute.get('id'), attribute.text))
+    if [c.text for c in root.findall('requires/control')] != ['keyboard']:
+        raise Failure('the metainfo does not require a keyboard')
+    images = [image.text.strip() for image in root.findall('screenshots/screenshot/image')]
+    if not images or len(root.findall("screenshots/screenshot[@type='default']")) != 1:
+        raise Failure('the metainfo has no default screenshot')
+    for image in images:
+        name = re.sub(r'^.*/docs/screenshots/', '', image)
+        if name == image or not os.path.isfile(os.path.join(args.source, 'docs', 'screenshots', name)):
+            raise Failure('screenshot %s is not one of docs/screenshots' % image)
 
 
 def files_under(root):
@@ -154,6 +202,7 @@ def check_runs_from_elsewhere(args, game, replay, work):
         running = e2e.Game(game_args, xserver)
         try:
             e2e.wait_for_screen(compare, running.env, running.window, '', 'installed splash', work)
+            check_window_class(args, running)
         finally:
             running.process.terminate()
             status, _, err = running.end()
@@ -161,6 +210,21 @@ def check_runs_from_elsewhere(args, game, replay, work):
             raise Failure('installed game ended with %d: %s' % (status, err.strip()))
     finally:
         xserver.close()
+
+
+def check_window_class(args, running):
+    """The window's class is the one the desktop entry names, so that a dock
+    ties the window to its launcher."""
+    want = desktop_entry(os.path.join(args.source, 'data', APP_ID + '.desktop')).get('StartupWMClass')
+    done = run(['xprop', '-id', running.window, 'WM_CLASS'], env=running.env)
+    found = re.findall(r'"([^"]*)"', done.stdout)
+    if done.returncode != 0 or len(found) != 2 or found[1] != want:
+        raise Failure('the window\'s class is %s, the desktop entry says %r' % (done.stdout.strip() or done.stderr, want))
+
+
+def folders_under(root):
+    return sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, names, _ in os.walk(root) for name in names)
 
 
 def test_install(args):
@@ -180,6 +244,25 @@ def test_install(args):
         done = run([os.path.join(args.source, 'scripts', 'uninstall'), manifest], env=dict(os.environ, DESTDIR=stage))
         if done.returncode != 0 or files_under(stage):
             raise Failure('uninstall left %s %s' % (sorted(files_under(stage)), done.stderr))
+        # Every folder was made by the install: none is left.
+        if folders_under(stage):
+            raise Failure('uninstall left the folders %s' % ', '.join(folders_under(stage)))
+        # Folders that were there before, another program's or empty, are
+        # shared: they stay, and only they.
+        shared = os.path.join(work, 'shared')
+        there = [os.path.relpath(prefix, stage) + '/' + f for f in ('bin', 'share/applications')]
+        for folder in there:
+            os.makedirs(os.path.join(shared, folder))
+        with open(os.path.join(shared, there[0], 'other-program'), 'w'):
+            pass
+        before = folders_under(shared)
+        for command in (['cmake', '--install', args.build], [os.path.join(args.source, 'scripts', 'uninstall'), manifest]):
+            done = run(command, env=dict(os.environ, DESTDIR=shared))
+            if done.returncode != 0:
+                raise Failure('%s: %s' % (' '.join(command), done.stderr))
+        if folders_under(shared) != before or files_under(shared) != {there[0] + '/other-program'}:
+            raise Failure('uninstall over shared folders left %s and %s, not %s' % (
+                folders_under(shared), sorted(files_under(shared)), before))
 
         # Debian's games layout, in a build of its own.
         build = os.path.join(work, 'games-build')
@@ -230,13 +313,60 @@ def test_deb(args):
         subprocess.run(['dpkg-deb', '-x', deb, unpacked], check=True)
         check_runs_from_elsewhere(args, unpacked + '/usr/games/minefield', unpacked + '/usr/games/minefield-replay',
                                   work)
+        # Built again, in another folder (as from another checkout): the
+        # same bytes, the packages and the source package.
+        again = os.path.join(work, 'again', 'elsewhere')
+        done = run([os.path.join(args.source, 'scripts', 'deb'), again])
+        if done.returncode != 0:
+            raise Failure('scripts/deb failed the second time: ' + done.stdout + done.stderr)
+        built = sorted(n for n in os.listdir(out) if n.endswith(('.deb', '.tar.xz', '.dsc')))
+        differ = [n for n in built if not same_bytes(os.path.join(out, n), os.path.join(again, n))]
+        if differ:
+            raise Failure('two builds of the package differ in %s' % ', '.join(differ))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
+def same_bytes(a, b):
+    if not os.path.exists(b):
+        return False
+    with open(a, 'rb') as first, open(b, 'rb') as second:
+        return first.read() == second.read()
+
+
+def make(args, *words, **kw):
+    """make in the source tree, as a user runs it (not inside ctest's make)."""
+    env = dict(os.environ)
+    for name in ('MAKEFLAGS', 'MAKELEVEL', 'MFLAGS', 'MAKEOVERRIDES'):
+        env.pop(name, None)
+    return run(['make', '--no-print-directory', '-C', args.source, *words], env=env, **kw)
+
+
+def test_make(args):
+    need('make', 'python3')
+    # make help lists every target the Makefile declares.
+    with open(os.path.join(args.source, 'Makefile')) as f:
+        phony = re.search(r'^\.PHONY:(.*)$', f.read(), re.M).group(1).split()
+    done = make(args, 'help')
+    listed = {line.split()[0] for line in done.stdout.splitlines()[1:] if line.strip()}
+    missing = sorted(set(phony) - listed)
+    if done.returncode != 0 or missing:
+        raise Failure('make help (status %d) leaves out %s' % (done.returncode, ', '.join(missing)))
+    # make serve on a port in use: one line, no traceback. The page is not
+    # built for it (-o web), as the port is refused before a file is read.
+    with socket.socket() as busy:
+        busy.bind(('127.0.0.1', 0))
+        busy.listen()
+        port = busy.getsockname()[1]
+        done = make(args, '-o', 'web', 'serve', 'WEB_PORT=%d' % port, 'WEB_BUILD=' + args.work, timeout=30)
+    said = [line for line in done.stderr.splitlines() if not line.startswith('make')]
+    if done.returncode == 0 or 'Traceback' in done.stderr or len(said) != 1 or str(port) not in said[0]:
+        raise Failure('make serve on a port in use: status %d, %r' % (done.returncode, done.stderr))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('test', choices=['cli', 'docs', 'install', 'deb'])
+    parser.add_argument('test', choices=['cli', 'docs', 'install', 'deb', 'make'])
     parser.add_argument('--source', required=True)
     parser.add_argument('--build', required=True)
     parser.add_argument('--work', required=True)

@@ -115,6 +115,12 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
       {"another file", "hello\n", "not a minefield session", {}, "", {}},
       {"a first line cut short", "minefield sess", "not a minefield session", {}, "", {}},
       {"another version", "minefield session 0.1\n16 Enter\n", "a session of minefield 0.1", {}, "", {}},
+      {"another version in control bytes",
+       "minefield session \x1b[2J\n",
+       "a session of minefield \\x1b[2J;",
+       {},
+       "",
+       {}},
       {"a look with no keys", Header() + "16\n", "line 2", {}, "", {}},
       {"two bursts on a line", Header() + "16 Enter | Down\n", "line 2", {}, "", {}},
       {"Idle with keys", Header() + "1 Enter\n16 Idle Enter\n", "line 3", {}, "", {}},
@@ -147,6 +153,92 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
     EXPECT_EQ(session->cut_short, c.cut_short) << c.name;
   }
 }
+
+// The words of bursts, to compare two readings.
+std::vector<std::string> BurstWords(const std::vector<KeyBurst>& bursts) {
+  std::vector<std::string> words;
+  for (const KeyBurst& burst : bursts) {
+    std::string line;
+    for (const ScriptKey& key : burst) line += platform::KeyScriptWord(key) + " ";
+    words.push_back(line);
+  }
+  return words;
+}
+
+// One rule splits words in a session's line and in a key script: the runner
+// (which turns a session into a key script) and --watch (which plays the
+// session's looks) play the same looks, or both refuse the line.
+struct WordRuleCase {
+  const char* name;
+  std::string line;    // a session's second line
+  std::string script;  // the looks as a key script; empty: refused
+};
+
+class WordRule : public ::testing::TestWithParam<WordRuleCase> {};
+
+TEST_P(WordRule, RunnerAndWatchReadASessionLineAlike) {
+  const WordRuleCase& c = GetParam();
+  std::string error;
+  const auto session = platform::ReadSession(Header() + c.line + "\n", error);
+  if (c.script.empty()) {
+    ASSERT_FALSE(session.has_value()) << platform::SessionKeyScript(*session);
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    return;
+  }
+  ASSERT_TRUE(session.has_value()) << error;
+  const std::string script = platform::SessionKeyScript(*session);
+  EXPECT_EQ(script, c.script);
+  const auto runner = platform::ParseKeyScript(script, error);
+  ASSERT_TRUE(runner.has_value()) << error;
+  EXPECT_EQ(BurstWords(*runner), BurstWords(platform::SessionBursts(*session)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, WordRule,
+                         ::testing::Values(WordRuleCase{"KeysApartBySpace", "5 Enter x", "Enter x"},
+                                           WordRuleCase{"KeysApartByTab", "5\tEnter\tx", "Enter x"},
+                                           WordRuleCase{"KeysApartByCarriageReturn", "5 Enter\rx\r", "Enter x"},
+                                           WordRuleCase{"KeysApartByVerticalTab", "5 Enter\vx", "Enter x"},
+                                           WordRuleCase{"KeysApartByFormFeed", "5 Enter\fx", "Enter x"},
+                                           WordRuleCase{"KeysApartByNul", std::string("5 Enter\0x", 9), "Enter x"},
+                                           WordRuleCase{"IdleAfterVerticalTab", "5\vIdle*3", "Idle*3"},
+                                           WordRuleCase{"TwoIdleCountsApartByVerticalTab", "5 Idle*1000000\vIdle*10",
+                                                        ""},
+                                           WordRuleCase{"IdleAndAKeyApartByVerticalTab", "5 Idle\vx", ""},
+                                           WordRuleCase{"IdleAndAKeyApartByNul", std::string("5 Idle\0x", 8), ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A word from outside is echoed in a message with no byte that a terminal
+// would take as a control, and a long one cut: each message that echoes a
+// word of a script.
+struct EchoCase {
+  const char* name;
+  std::string script;
+  std::string error;
+};
+
+class EchoedWord : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(EchoedWord, KeyScriptMessagesShowOnlyPrintableBytes) {
+  std::string error;
+  EXPECT_FALSE(platform::ParseKeyScript(GetParam().script, error).has_value());
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyScript, EchoedWord,
+    ::testing::Values(EchoCase{"PrintableAsItIs", "Enter Sideways", "unknown key 'Sideways'"},
+                      EchoCase{"ClearScreenSequence", "\x1b[2J", "unknown key '\\x1b[2J'"},
+                      EchoCase{"TitleSequence", "\x1b]0;owned\x07", "unknown key '\\x1b]0;owned\\x07'"},
+                      EchoCase{"BytesAbove127", "\xd0\xb9\x9b", "unknown key '\\xd0\\xb9\\x9b'"},
+                      EchoCase{"QuoteAndBackslash", "it's\\", "unknown key 'it\\'s\\\\'"},
+                      EchoCase{"LongWordCut", std::string(1000000, 'w'),
+                               "unknown key '" + std::string(platform::kMostEchoed, 'w') + "...'"},
+                      EchoCase{"WordOfTheLongestLengthWhole", std::string(platform::kMostEchoed, 'w'),
+                               "unknown key '" + std::string(platform::kMostEchoed, 'w') + "'"},
+                      EchoCase{"LookCount", "Idle*\x1b",
+                               "bad look count 'Idle*\\x1b' (use Idle or Idle*N, N from 1 to 1000000)"},
+                      EchoCase{"KeyByte", "#9\x1b", "bad key byte '#9\\x1b' (use #0 to #255)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The bytes a program reads from a script, one ReadKey after another.
 std::vector<int> BytesRead(const std::string& script) {

@@ -306,6 +306,54 @@ TEST_F(Program, BinaryRefusesArgumentsItCannotUse) {
   }
 }
 
+// Asked for help, the runner prints its usage on standard output with
+// status 0; given nothing to run, a line on standard error with status 2.
+struct UsageCase {
+  const char* name;
+  const char* args;
+  const char* redirect;  // which stream is read: the other goes
+  int status;
+  const char* starts;  // what the text read starts with
+};
+
+class Usage : public Program, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(Usage, IsShownWhereAndWithTheStatusAsked) {
+  std::string said;
+  EXPECT_EQ(RunBinary(GetParam().args, &said, GetParam().redirect), GetParam().status) << said;
+  EXPECT_EQ(said.rfind(GetParam().starts, 0), 0U) << said;
+  if (GetParam().status == 0) {
+    for (const char* option : {"--session FILE", "--keys SCRIPT", "--help", "--version"}) {
+      EXPECT_NE(said.find(option), std::string::npos) << option;
+    }
+  } else {
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, Usage,
+    ::testing::Values(
+        UsageCase{"Help", "--help", "2>/dev/null", 0, "Usage: minefield-replay [OPTION]..."},
+        UsageCase{"HelpWithMoreAfterIt", "--help --bogus", "2>/dev/null", 0, "Usage: minefield-replay"},
+        UsageCase{"HelpWithAValue", "--help=yes", ">/dev/null", 2, "minefield-replay: --help takes no value"},
+        UsageCase{"NoArguments", "", ">/dev/null", 2, "usage: minefield-replay [OPTION]... (try --help)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A session's bytes in the runner's message reach the terminal as printable
+// text, and a long word only in part.
+TEST_F(Program, BinaryEchoesNoControlByteOfASession) {
+  const auto session = art_.path() / "s";
+  std::ofstream(session, std::ios::binary)
+      << "minefield session 0.0.1\x1b[2J\x1b]0;owned\x07" << std::string(1 << 20, 'x') << "\n";
+  std::string said;
+  EXPECT_EQ(RunBinary("--session " + session.string(), &said), 2);
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_NE(said.find("\\x1b[2J\\x1b]0;owned\\x07xxx"), std::string::npos) << said;
+  EXPECT_LT(said.size(), 400U);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 // Output that can't be had or is lost: the runner says so in one line and
 // exits 2; refused outputs are refused before anything is written.
 struct LostOutputCase {

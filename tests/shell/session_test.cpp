@@ -128,6 +128,39 @@ TEST(SessionOption, RefusesWhatItCannotReplay) {
   }
 }
 
+// Every option keeps its meaning: the run each command line asks for,
+// printed back as one command line.
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string command;  // after "minefield-replay"
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(Arguments, AskForTheSameRunAsBefore) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.end(), {"--art", ArtDir()});
+  std::string error;
+  const auto options = replay::ParseArguments(args, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(replay::CommandLine(*options), "minefield-replay" + GetParam().command + " --art " + ArtDir() + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionOption, Arguments,
+    ::testing::Values(ArgumentsCase{"ValueAfterEquals", {"--seed=7", "--keys=Enter x"}, " --seed 7 --keys 'Enter x'"},
+                      ArgumentsCase{"LastSeedCounts", {"--seed", "7", "--seed", "8"}, " --seed 8"},
+                      ArgumentsCase{"SeedModulo2To32", {"--seed", "4294967303"}, " --seed 7"},
+                      ArgumentsCase{"SeedOfTwentyDigits", {"--seed", "99999999999999999999"}, " --seed 1661992959"},
+                      ArgumentsCase{"SeedPast2To64", {"--seed", "18446744073709551617"}, " --seed 1"},
+                      ArgumentsCase{"ClockReadingsModulo2To32", {"--clock", "4294967296,01,2"}, " --clock 0,1,2"},
+                      ArgumentsCase{"LastClockCounts", {"--clock", "5,6", "--clock", "9"}, " --clock 9"},
+                      ArgumentsCase{"FlagAmongTheOutputs",
+                                    {"--report=/dev/null", "--no-graphics", "--console", "/dev/null"},
+                                    " --report /dev/null --no-graphics --console /dev/null"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A session turns into one command line that replays the same game.
 TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
   test_support::TempDir folder;

@@ -1,9 +1,17 @@
-// The wrappers that note the board in play. The names are PlayGame's and
-// PlaceMines's linkage names: the link fails on "__real_..." undefined when
-// either changes, so the watch cannot go blind without a word.
+// The soak's PlayGame and PlaceMines, which note the board in play. The soak
+// compiles the game's game.cpp itself with its PlayGame named
+// RealPlayGame and its call of PlaceMines calling WatchedPlaceMines
+// (CMakeLists.txt), so the menus reach the game through PlayGame here, and
+// each deal its board through WatchedPlaceMines. A changed signature fails
+// the build: the game's own game.cpp would be linked too, twice defined.
 #include "board_watch.h"
 
 #include <cstdint>
+
+#include "minefield/game.h"
+
+void RealPlayGame(int16_t cols, int16_t rows, int16_t mines);
+void WatchedPlaceMines(Board& board);
 
 namespace {
 const Board* board_in_play = nullptr;
@@ -17,23 +25,16 @@ struct GameScope {
 };
 }  // namespace
 
-// NOLINTBEGIN(bugprone-reserved-identifier): the names the linker's --wrap makes.
-extern "C" {
-void __real__Z8PlayGamesss(int16_t cols, int16_t rows, int16_t mines);
-void __real__Z10PlaceMinesR5Board(Board& board);
-
-void __wrap__Z8PlayGamesss(int16_t cols, int16_t rows, int16_t mines) {
+void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
   const GameScope scope;
-  __real__Z8PlayGamesss(cols, rows, mines);
+  RealPlayGame(cols, rows, mines);
 }
 
 // Every deal, the first and each one after Tab, lays the game's own board.
-void __wrap__Z10PlaceMinesR5Board(Board& board) {
+void WatchedPlaceMines(Board& board) {
   board_in_play = &board;
-  __real__Z10PlaceMinesR5Board(board);
+  PlaceMines(board);
 }
-}
-// NOLINTEND(bugprone-reserved-identifier)
 
 namespace soak {
 

@@ -17,6 +17,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "app/command_line.h"
 #include "app/replay/replay.h"
 #include "board_watch.h"
 #include "damaged_art.h"
@@ -211,7 +213,7 @@ std::vector<std::string> CheckEnding(const Program& program, const Outcome& outc
     problems.push_back("status 100 without its line on standard output");
   }
   if (!runtime_error && !outcome.output.empty()) {
-    problems.push_back("standard output holds '" + outcome.output.substr(0, 60) + "'");
+    problems.push_back("standard output holds '" + platform::Echo(outcome.output) + "'");
   }
   if (!outcome.pending.empty()) problems.push_back(outcome.pending);
   return problems;
@@ -343,55 +345,83 @@ void Watchdog(std::stop_token stop, double hang_seconds) {
   }
 }
 
-bool ParseNumber(const char* text, double& value) {
+// A number of seconds or programs: 0 or more.
+bool Number(double& target, std::string_view name, std::string_view value, std::string& error) {
+  const std::string text(value);
   char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0' && value >= 0;
+  target = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() && *end == '\0' && target >= 0) return true;
+  error = std::string(name) + " takes a number, not '" + platform::Echo(text) + "'";
+  return false;
 }
 
-std::optional<Settings> ParseSettings(int argc, char** argv) {
+struct Choices {
   Settings settings;
-  settings.seed = std::random_device{}();
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "minefield-soak: %s needs a value\n", name.c_str());
-      return std::nullopt;
-    }
-    const char* value = argv[++i];
-    double number = 0;
-    if (name == "--keep") {
-      settings.keep = value;
-      continue;
-    }
-    if (!ParseNumber(value, number)) {
-      std::fprintf(stderr, "minefield-soak: %s takes a number, not '%s'\n", name.c_str(), value);
-      return std::nullopt;
-    }
-    if (name == "--seconds")
-      settings.seconds = number;
-    else if (name == "--seed")
-      settings.seed = std::strtoull(value, nullptr, 10);
-    else if (name == "--programs")
-      settings.programs = static_cast<int64_t>(number);
-    else if (name == "--hang-seconds")
-      settings.hang_seconds = number;
-    else {
-      std::fprintf(stderr,
-                   "minefield-soak: unknown argument '%s'\n"
-                   "usage: minefield-soak [--seconds S] [--seed N] [--programs N] [--hang-seconds S] [--keep DIR]\n",
-                   name.c_str());
-      return std::nullopt;
-    }
+  bool help = false;
+};
+
+using Option = command_line::Option<Choices>;
+const Option kOptions[] = {
+    {"--seconds", "S", "run for S seconds (120)",
+     [](Choices& c, auto name, auto value, std::string& error) {
+       return Number(c.settings.seconds, name, value, error);
+     }},
+    {"--seed", "N", "the seed of the random programs (a random one)",
+     [](Choices& c, auto name, auto value, std::string& error) {
+       uint64_t seed = 0;
+       if (platform::ReadWholeNumber(value, UINT64_MAX, seed)) {
+         c.settings.seed = seed;
+         return true;
+       }
+       error = std::string(name) + " takes a whole number, not '" + platform::Echo(value) + "'";
+       return false;
+     }},
+    {"--programs", "N", "stop after N programs (0: as many as the time allows)",
+     [](Choices& c, auto name, auto value, std::string& error) {
+       double programs = 0;
+       if (!Number(programs, name, value, error)) return false;
+       c.settings.programs = static_cast<int64_t>(programs);
+       return true;
+     }},
+    {"--hang-seconds", "S", "a program that runs S seconds hangs (300)",
+     [](Choices& c, auto name, auto value, std::string& error) {
+       return Number(c.settings.hang_seconds, name, value, error);
+     }},
+    {"--keep", "DIR", "keep the damaged art of a failure in DIR (soak-failures)",
+     [](Choices& c, auto, auto folder, std::string&) {
+       c.settings.keep = folder;
+       return true;
+     }},
+    {"--help", "", "show this help and exit", [](Choices& c, auto, auto, std::string&) { return c.help = true; }, true},
+};
+
+// Nothing when the soak is not to run, with the status to end with: 0 for
+// the usage asked for, 2 for a fault told.
+std::optional<Settings> ParseSettings(int argc, char** argv, int& status) {
+  Choices choices;
+  choices.settings.seed = std::random_device{}();
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string error;
+  if (!command_line::Parse<Choices>(kOptions, args, choices, error)) {
+    std::fprintf(stderr, "minefield-soak: %s\n", error.c_str());
+    status = 2;
+    return std::nullopt;
   }
-  return settings;
+  if (choices.help) {
+    std::printf("Usage: minefield-soak [OPTION]...\nRuns random whole programs and checks each.\n\nOptions:\n%s",
+                command_line::OptionLines<Choices>(kOptions).c_str());
+    status = 0;
+    return std::nullopt;
+  }
+  return choices.settings;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Settings> settings = ParseSettings(argc, argv);
-  if (!settings) return 2;
+  int status = 0;
+  const std::optional<Settings> settings = ParseSettings(argc, argv, status);
+  if (!settings) return status;
 #if MINEFIELD_SOAK_SANITIZED
   // The address checker catches the faults itself and then calls this.
   __sanitizer_set_death_callback(OnDeath);

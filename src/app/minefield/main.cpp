@@ -1,15 +1,14 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/art_folder.h"
+#include "app/memory_to_start.h"
 #include "app/minefield/options.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
@@ -19,18 +18,11 @@
 #include "session/session.h"
 #include "shell/program.h"
 
-static std::optional<platform::Session> ReadSessionFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "can't read it";
-    return std::nullopt;
-  }
-  return platform::ReadSession(text.str(), error);
-}
-
 int main(int argc, char** argv) {
+  if (!memory_to_start::Enough()) {
+    std::fputs("minefield: out of memory\n", stderr);
+    return 1;
+  }
   std::string error;
   const auto choices = game_options::Parse(std::vector<std::string_view>(argv + 1, argv + argc), error);
   if (!choices) {
@@ -38,12 +30,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (choices->help || choices->version) {
-    const std::string text = choices->help ? game_options::Usage() : "minefield " MINEFIELD_VERSION "\n";
+    const std::string text =
+        choices->help ? game_options::Usage() : std::string("minefield ").append(platform::GameVersion()).append("\n");
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
-    watched = ReadSessionFile(choices->watch, error);
+    watched = platform::ReadSessionFile(choices->watch, error);
     if (!watched) {
       std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), error.c_str());
       return 2;

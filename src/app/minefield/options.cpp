@@ -3,26 +3,28 @@
 
 #include <cstdlib>
 
+#include "app/command_line.h"
+
 namespace game_options {
 
 namespace {
 
-bool File(std::string& target, std::string_view file, const char* option, std::string& error) {
+bool File(std::string& target, std::string_view name, std::string_view file, std::string& error) {
   if (file.empty()) {
-    error = std::string(option) + " needs a file";
+    error = std::string(name) + " needs a file";
     return false;
   }
   target = file;
   return true;
 }
 
-bool Speed(Choices& c, std::string_view value, std::string& error) {
+bool Speed(Choices& c, std::string_view, std::string_view value, std::string& error) {
   const std::string text(value);
   char* end = nullptr;
   c.speed = std::strtod(text.c_str(), &end);
   c.speed_given = true;
   if (text.empty() || *end != '\0' || !(c.speed >= 0.01 && c.speed <= 1000)) {
-    error = "--speed takes a number from 0.01 to 1000, not '" + text + "'";
+    error = "--speed takes a number from 0.01 to 1000, not '" + platform::Echo(text) + "'";
     return false;
   }
   return true;
@@ -35,61 +37,29 @@ bool CheckTogether(const Choices& c, std::string& error) {
   return error.empty();
 }
 
+using Option = command_line::Option<Choices>;
 const Option kOptions[] = {
-    {"--help", "", "show this help and exit", [](Choices& c, std::string_view, std::string&) { return c.help = true; }},
+    {"--help", "", "show this help and exit", [](Choices& c, auto, auto, std::string&) { return c.help = true; }},
     {"--version", "", "show the version and exit",
-     [](Choices& c, std::string_view, std::string&) { return c.version = true; }},
+     [](Choices& c, auto, auto, std::string&) { return c.version = true; }},
     {"--record", "FILE", "record the game into FILE, not the last session",
-     [](Choices& c, std::string_view file, std::string& error) { return File(c.record, file, "--record", error); }},
+     [](Choices& c, auto name, auto file, std::string& error) { return File(c.record, name, file, error); }},
     {"--no-record", "", "keep no last session",
-     [](Choices& c, std::string_view, std::string&) { return c.no_record = true; }},
+     [](Choices& c, auto, auto, std::string&) { return c.no_record = true; }},
     {"--watch", "FILE", "play the session in FILE back, then play on from there",
-     [](Choices& c, std::string_view file, std::string& error) { return File(c.watch, file, "--watch", error); }},
+     [](Choices& c, auto name, auto file, std::string& error) { return File(c.watch, name, file, error); }},
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
-     [](Choices& c, std::string_view, std::string&) { return c.whole_pixels = true; }},
+     [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
 };
-
-const Option* Find(std::string_view name) {
-  for (const Option& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
-std::span<const Option> Table() { return kOptions; }
-
 std::optional<Choices> Parse(const std::vector<std::string_view>& args, std::string& error) {
   Choices choices;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view name = args[i];
-    std::optional<std::string_view> value;
-    if (const size_t eq = name.find('='); name.starts_with("--") && eq != std::string_view::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    const Option* option = Find(name);
-    if (option == nullptr) {
-      error = "unknown option '" + std::string(args[i]) + "' (try --help)";
-      return std::nullopt;
-    }
-    if (option->value_name.empty()) {
-      if (value) {
-        error = std::string(name) + " takes no value";
-        return std::nullopt;
-      }
-    } else if (!value) {
-      if (i + 1 >= args.size()) {
-        error = std::string(name) + " needs a value " + std::string(option->value_name);
-        return std::nullopt;
-      }
-      value = args[++i];
-    }
-    if (!option->apply(choices, value.value_or(""), error)) return std::nullopt;
+  if (!command_line::Parse<Choices>(kOptions, args, choices, error) || !CheckTogether(choices, error)) {
+    return std::nullopt;
   }
-  if (!CheckTogether(choices, error)) return std::nullopt;
   return choices;
 }
 
@@ -100,12 +70,7 @@ std::string Usage() {
       "played from the keyboard.\n"
       "\n"
       "Options:\n";
-  for (const Option& option : kOptions) {
-    std::string left = std::string("  ").append(option.name);
-    if (!option.value_name.empty()) left.append(" ").append(option.value_name);
-    if (left.size() < 24) left.resize(24, ' ');
-    text.append(left).append(option.help).append("\n");
-  }
+  text += command_line::OptionLines<Choices>(kOptions);
   text +=
       "\n"
       "Keys: the arrows move, Space opens a cell, Enter plants a flag, Tab\n"

@@ -3,14 +3,21 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "app/memory_to_start.h"
 #include "app/replay/replay.h"
+#include "session/session.h"
 
 static int Replay(int argc, char** argv);
 
 // Whatever fails outside the program's own steps (memory, a file system) is
 // one line and status 2, never an abort.
 int main(int argc, char** argv) {
+  if (!memory_to_start::Enough()) {
+    std::fputs("minefield-replay: out of memory\n", stderr);
+    return 2;
+  }
   try {
     return Replay(argc, argv);
   } catch (const std::exception& e) {
@@ -22,14 +29,24 @@ int main(int argc, char** argv) {
 static int Replay(int argc, char** argv) {
   // A standard output nobody reads is a write that fails, told like any.
   std::signal(SIGPIPE, SIG_IGN);
+  // With nothing to run, a reminder of how to ask, as a refused line.
+  if (argc < 2) {
+    std::fputs("usage: minefield-replay [OPTION]... (try --help)\n", stderr);
+    return 2;
+  }
   std::string error;
   const auto options = replay::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
   }
+  if (options->show_help) {
+    const std::string usage = replay::Usage();
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
   if (options->show_version) {
-    std::printf("minefield-replay %s\n", MINEFIELD_VERSION);
+    std::printf("minefield-replay %s\n", std::string(platform::GameVersion()).c_str());
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
   if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());

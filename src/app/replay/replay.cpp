@@ -1,16 +1,19 @@
 // The replay runner: its arguments, the run on the headless host and the files it writes.
 #include "app/replay/replay.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/art_folder.h"
+#include "app/command_line.h"
 #include "dos/console.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
@@ -23,39 +26,37 @@
 
 namespace replay {
 
-static bool ParseSeed(const std::string& text, uint32_t& seed) {
+// A whole number of up to 20 digits, modulo 2^32 as the clock counts: read
+// in two halves of at most ten digits, each of which a uint64_t holds.
+static bool ParseSeed(std::string_view text, uint32_t& seed) {
   if (text.empty() || text.size() > 20) return false;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+  const size_t split = text.size() > 10 ? text.size() - 10 : 0;
+  uint64_t high = 0;
+  uint64_t low = 0;
+  if ((split > 0 && !platform::ReadWholeNumber(text.substr(0, split), UINT64_MAX, high)) ||
+      !platform::ReadWholeNumber(text.substr(split), UINT64_MAX, low)) {
+    return false;
   }
-  seed = static_cast<uint32_t>(value);  // the clock counts modulo 2^32
+  seed = static_cast<uint32_t>(high * 10000000000U + low);  // wraps modulo 2^32 (and 2^64): meant
   return true;
 }
 
-static bool ParseClock(const std::string& text, std::vector<uint32_t>& readings) {
+static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
+  readings.clear();
   size_t pos = 0;
   for (;;) {
     const size_t comma = text.find(',', pos);
     uint32_t reading = 0;
     if (!ParseSeed(text.substr(pos, comma - pos), reading)) return false;
     readings.push_back(reading);
-    if (comma == std::string::npos) return true;
+    if (comma == std::string_view::npos) return true;
     pos = comma + 1;
   }
 }
 
 // The clock and the keys from a session file.
 static bool LoadSession(Options& options, std::string& error) {
-  std::ifstream in(options.session, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "--session: can't read '" + options.session + "'";
-    return false;
-  }
-  const auto session = platform::ReadSession(text.str(), error);
+  const auto session = platform::ReadSessionFile(options.session, error);
   if (!session) {
     error = "--session: " + options.session + ": " + error;
     return false;
@@ -76,116 +77,190 @@ static std::string DefaultArtFolder() {
   return MINEFIELD_DEFAULT_ART_DIR;
 }
 
-// Where a path leads, however it is spelled.
-static std::filesystem::path Place(const std::string& path) {
+// The descriptor a path names when it is one the runner was handed
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), else -1: followed link by link
+// until a name in the process's own descriptor folder.
+static int HandedDescriptor(const std::string& path) {
   std::error_code failed;
-  std::filesystem::path place = std::filesystem::weakly_canonical(path, failed);
-  if (failed) place = std::filesystem::absolute(path, failed).lexically_normal();
+  std::filesystem::path at = std::filesystem::absolute(path, failed);
+  const std::filesystem::path own = "/proc/" + std::to_string(getpid()) + "/fd";
+  for (int link = 0; !failed && link < 40; ++link) {
+    const std::filesystem::path folder = std::filesystem::canonical(at.parent_path(), failed);
+    if (failed) return -1;
+    const std::string name = at.filename().string();
+    if (folder == own) {
+      if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return -1;
+      const int fd = std::stoi(name);
+      return fcntl(fd, F_GETFD) == -1 ? -1 : fd;
+    }
+    if (!std::filesystem::is_symlink(folder / name, failed)) return -1;
+    const std::filesystem::path target = std::filesystem::read_symlink(folder / name, failed);
+    at = target.is_absolute() ? target : folder / target;
+  }
+  return -1;
+}
+
+// Where an output will be, however its path is spelled: a file there
+// already by its device and inode (a hard link is the same file), and by
+// the folder and name of its entry; one still to be made by the folder's
+// device and inode and its name.
+struct Place {
+  bool exists = false;
+  dev_t dev = 0;  // the file's when it exists
+  ino_t ino = 0;
+  bool folder_known = false;  // the entry's folder is there
+  dev_t folder_dev = 0;
+  ino_t folder_ino = 0;
+  std::string name;                 // the entry's name
+  std::filesystem::path lexical;    // absolute, for a folder that isn't there
+  bool takes_every_output = false;  // a device, a pipe, a descriptor handed over
+};
+
+static Place PlaceOf(const std::string& path) {
+  Place place;
+  std::error_code failed;
+  std::filesystem::path at = std::filesystem::absolute(path, failed).lexically_normal();
+  if (HandedDescriptor(path) >= 0) place.takes_every_output = true;
+  struct stat file {};
+  if (stat(path.c_str(), &file) == 0) {
+    place.exists = true;
+    place.dev = file.st_dev;
+    place.ino = file.st_ino;
+    place.takes_every_output |=
+        S_ISCHR(file.st_mode) || S_ISBLK(file.st_mode) || S_ISFIFO(file.st_mode) || S_ISSOCK(file.st_mode);
+    if (const auto real = std::filesystem::canonical(path, failed); !failed) at = real;
+  } else {
+    // A link to a file still to be made makes that file.
+    std::error_code not_there;
+    for (int link = 0; link < 40 && std::filesystem::is_symlink(at, not_there); ++link) {
+      const std::filesystem::path target = std::filesystem::read_symlink(at, not_there);
+      at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+    }
+  }
+  place.lexical = at;
+  place.name = at.filename().string();
+  struct stat folder {};
+  if (!place.name.empty() && place.name != "." && place.name != ".." && stat(at.parent_path().c_str(), &folder) == 0) {
+    place.folder_known = true;
+    place.folder_dev = folder.st_dev;
+    place.folder_ino = folder.st_ino;
+  }
   return place;
 }
 
-// A device or a pipe (/dev/null, /dev/stdout) takes every output written to
-// it, one after another: two outputs may name it.
-static bool TakesEveryOutput(const std::filesystem::path& place) {
-  std::error_code failed;
-  const auto type = std::filesystem::status(place, failed).type();
-  return !failed && (type == std::filesystem::file_type::character || type == std::filesystem::file_type::block ||
-                     type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket);
+static bool SamePlace(const Place& a, const Place& b) {
+  if (a.takes_every_output && b.takes_every_output) return false;
+  if (a.exists || b.exists) return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
+  if (a.folder_known && b.folder_known) {
+    return a.folder_dev == b.folder_dev && a.folder_ino == b.folder_ino && a.name == b.name;
+  }
+  return a.lexical == b.lexical;
 }
 
-// Whether path is one of the frames' files (0001.png, 0002.png, ...) in
-// the folder.
-static bool IsFrameIn(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  const std::string name = path.filename().string();
-  if (path.parent_path() != folder || name.size() <= 4) return false;
-  const size_t digits = name.size() - 4;
-  return name.compare(digits, 4, ".png") == 0 && name.find_first_not_of("0123456789") == digits;
+// A name the frames are written under: 0001.png, 0002.png, ...
+static bool IsFrameName(const std::string& name) {
+  if (name.size() < 8 || name.compare(name.size() - 4, 4, ".png") != 0) return false;
+  return name.find_first_not_of("0123456789") == name.size() - 4;
 }
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+// Whether the output is one of the frames' files in the frames folder.
+static bool IsFrameIn(const Place& output, const Place& folder) {
+  if (!IsFrameName(output.name)) return false;
+  if (output.folder_known && folder.exists) {
+    return output.folder_dev == folder.dev && output.folder_ino == folder.ino;
+  }
+  return output.lexical.parent_path() == folder.lexical;
+}
+
+namespace {
+
+// The options as read, with what is checked once they all are.
+struct Parsed {
   Options options;
-  options.art_dir = DefaultArtFolder();
   bool keys_given = false;
   bool seed_given = false;
   bool clock_given = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> value;
-    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "--version" && !value) {
-      options.show_version = true;
-      return options;
-    }
-    if (name == "--no-graphics" || name == "--print-command") {
-      if (value) {
-        error = name + " takes no value";
-        return std::nullopt;
-      }
-      if (name == "--no-graphics") {
-        options.no_graphics = true;
-        options.other_args.push_back(name);
-      } else {
-        options.print_command = true;
-      }
-      continue;
-    }
-    std::string* target = nullptr;
-    std::string seed_text;
-    std::string clock_text;
-    if (name == "--art")
-      target = &options.art_dir;
-    else if (name == "--keys")
-      target = &options.keys;
-    else if (name == "--screen")
-      target = &options.screen_png;
-    else if (name == "--frames")
-      target = &options.frames_dir;
-    else if (name == "--console")
-      target = &options.console_txt;
-    else if (name == "--report")
-      target = &options.report_txt;
-    else if (name == "--seed")
-      target = &seed_text;
-    else if (name == "--clock")
-      target = &clock_text;
-    else if (name == "--session")
-      target = &options.session;
-    else {
-      error = "unknown argument '" + args[i] + "'";
-      return std::nullopt;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        error = name + " needs a value";
-        return std::nullopt;
-      }
-      value = args[++i];
-    }
-    *target = *value;
-    if (name == "--seed" && !ParseSeed(seed_text, options.seed)) {
-      error = "--seed takes a whole number, not '" + seed_text + "'";
-      return std::nullopt;
-    }
-    if (name == "--clock" && (options.clock.clear(), !ParseClock(clock_text, options.clock))) {
-      error = "--clock takes whole numbers joined by commas, not '" + clock_text + "'";
-      return std::nullopt;
-    }
-    keys_given |= name == "--keys";
-    seed_given |= name == "--seed";
-    clock_given |= name == "--clock";
-    if (name != "--session" && name != "--keys" && name != "--seed" && name != "--clock") {
-      options.other_args.push_back(name);
-      options.other_args.push_back(*value);
-    }
-  }
-  if (!options.session.empty() && (keys_given || seed_given || clock_given)) {
+};
+
+// An option that the printed command line repeats as it was given.
+template <std::string Options::*kField>
+bool Given(Parsed& p, std::string_view name, std::string_view value, std::string&) {
+  p.options.*kField = value;
+  p.options.other_args.insert(p.options.other_args.end(), {std::string(name), std::string(value)});
+  return true;
+}
+
+bool Seed(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+  p.seed_given = true;
+  if (ParseSeed(value, p.options.seed)) return true;
+  error = "--seed takes a whole number, not '" + platform::Echo(value) + "'";
+  return false;
+}
+
+bool Clock(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+  p.clock_given = true;
+  if (ParseClock(value, p.options.clock)) return true;
+  error = "--clock takes whole numbers joined by commas, not '" + platform::Echo(value) + "'";
+  return false;
+}
+
+using Option = command_line::Option<Parsed>;
+const Option kOptions[] = {
+    {"--art", "DIR", "read the pictures from DIR (by default the game's own)", &Given<&Options::art_dir>},
+    {"--seed", "N", "the clock's k-th reading is N + k hundredths", &Seed},
+    {"--clock", "A,B,...", "the clock's readings in order, then on from the last", &Clock},
+    {"--keys", "SCRIPT", "what the player types (see the manual page)",
+     [](Parsed& p, auto, auto keys, std::string&) {
+       p.options.keys = keys;
+       return p.keys_given = true;
+     }},
+    {"--session", "FILE", "the clock and the keys of a session minefield recorded",
+     [](Parsed& p, auto, auto file, std::string&) {
+       p.options.session = file;
+       return true;
+     }},
+    {"--print-command", "", "print the run as one command line instead of running it",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.print_command = true; }},
+    {"--no-graphics", "", "the graphics screen fails to open",
+     [](Parsed& p, auto name, auto, std::string&) {
+       p.options.other_args.emplace_back(name);
+       return p.options.no_graphics = true;
+     }},
+    {"--screen", "FILE", "write the graphics screen at the end as a PNG", &Given<&Options::screen_png>},
+    {"--frames", "DIR", "write it as DIR/0001.png ... at each wait for a key", &Given<&Options::frames_dir>},
+    {"--console", "FILE", "write the text screen at the end", &Given<&Options::console_txt>},
+    {"--report", "FILE", "write how the program ended", &Given<&Options::report_txt>},
+    {"--help", "", "show this help and exit",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.show_help = true; }, true},
+    {"--version", "", "show the version and exit",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.show_version = true; }, true},
+};
+
+}  // namespace
+
+std::string Usage() {
+  return "Usage: minefield-replay [OPTION]...\n"
+         "Runs the whole of Minefield on a screen in memory, the keys from a script.\n"
+         "\n"
+         "Options:\n" +
+         command_line::OptionLines<Parsed>(kOptions) +
+         "\n"
+         "Exit status: 0 when the run is done and its outputs written, 2 for a\n"
+         "command line it can't use or an output it can't write.\n";
+}
+
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+  Parsed parsed;
+  parsed.options.art_dir = DefaultArtFolder();
+  const std::vector<std::string_view> words(args.begin(), args.end());
+  if (!command_line::Parse<Parsed>(kOptions, words, parsed, error)) return std::nullopt;
+  Options& options = parsed.options;
+  if (options.show_help || options.show_version) return options;
+  if (!options.session.empty() && (parsed.keys_given || parsed.seed_given || parsed.clock_given)) {
     error = "--session gives the keys and the clock: no --keys, --seed or --clock with it";
     return std::nullopt;
   }
-  if (seed_given && clock_given) {
+  if (parsed.seed_given && parsed.clock_given) {
     error = "--seed or --clock, not both";
     return std::nullopt;
   }
@@ -208,12 +283,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   for (size_t a = 0; a < std::size(outputs); ++a) {
     for (size_t b = a + 1; b < std::size(outputs); ++b) {
       if (outputs[a].second->empty() || outputs[b].second->empty()) continue;
-      const std::filesystem::path first = Place(*outputs[a].second);
-      const std::filesystem::path second = Place(*outputs[b].second);
-      if (TakesEveryOutput(first)) continue;
-      if (first == second || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
-        error =
-            std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second + "'";
+      const Place first = PlaceOf(*outputs[a].second);
+      const Place second = PlaceOf(*outputs[b].second);
+      if (SamePlace(first, second) || (outputs[b].second == &options.frames_dir && IsFrameIn(first, second))) {
+        error = std::string(outputs[a].first) + " and " + outputs[b].first + " name one path, '" + *outputs[a].second +
+                "'" + (*outputs[a].second == *outputs[b].second ? "" : " and '" + *outputs[b].second + "'");
         return std::nullopt;
       }
     }
@@ -245,8 +319,27 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   return options;
 }
 
+// Opens an output. A descriptor the runner was handed is written on where
+// it stands (what a file behind /dev/stdout held before stays, and what
+// comes after follows); a device or a pipe as it is; any other file from
+// its start, what it held before gone.
+static FILE* OpenOutput(const std::string& path) {
+  const int handed = HandedDescriptor(path);
+  const int fd =
+      handed >= 0 ? fcntl(handed, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat file {};
+  if (handed < 0 && (fstat(fd, &file) != 0 || (S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0))) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) close(fd);
+  return out;
+}
+
 void WriteScreenPng(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = OpenOutput(path);
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -286,7 +379,10 @@ std::string CommandLine(const Options& options) {
   std::vector<std::string> words = {"minefield-replay"};
   if (!options.clock.empty()) {
     std::string clock;
-    for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+    for (const uint32_t reading : options.clock) {
+      if (!clock.empty()) clock += ',';
+      clock += std::to_string(reading);
+    }
     words.insert(words.end(), {"--clock", clock});
   } else if (options.seed != 0) {
     words.insert(words.end(), {"--seed", std::to_string(options.seed)});
@@ -294,15 +390,44 @@ std::string CommandLine(const Options& options) {
   if (!options.keys.empty()) words.insert(words.end(), {"--keys", options.keys});
   words.insert(words.end(), options.other_args.begin(), options.other_args.end());
   std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + Quoted(word);
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += Quoted(word);
+  }
   return line + "\n";
 }
 
 static void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  FILE* out = OpenOutput(path);
+  if (out == nullptr) throw std::runtime_error("cannot write " + path);
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+
+// Whether the file holds a PNG of the screen's size, as a frame does.
+static bool IsScreenPng(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[24] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::string(head, 24) == std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x02\x80\0\0\x01\xe0", 24);
+}
+
+// The frames of an earlier run go before this run writes its own, so the
+// folder holds this run's alone: the files named as frames (four or more
+// digits and .png) that hold a 640x480 PNG. Anything else stays.
+static void RemoveEarlierFrames(const std::string& folder) {
+  std::error_code failed;
+  std::filesystem::directory_iterator entry(folder, failed);
+  for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
+    const std::filesystem::path& path = entry->path();
+    std::error_code not_a_file;
+    if (!IsFrameName(path.filename().string()) ||
+        entry->symlink_status(not_a_file).type() != std::filesystem::file_type::regular || !IsScreenPng(path)) {
+      continue;
+    }
+    if (!std::filesystem::remove(path, failed)) break;
+  }
+  if (failed) throw std::runtime_error("cannot remove the earlier frames from " + folder + ": " + failed.message());
 }
 
 // Runs an output step; the first failure is kept in result.write_error and
@@ -331,6 +456,7 @@ Result Run(const Options& options) {
       Output(result, [&] { WriteScreenPng(options.frames_dir + name); });
     };
   }
+  if (!options.frames_dir.empty()) Output(result, [&] { RemoveEarlierFrames(options.frames_dir); });
   platform::SetFileFolders({options.art_dir});
   result.end = platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});

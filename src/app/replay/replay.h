@@ -30,7 +30,8 @@ struct Options {
   std::string frames_dir;
   std::string console_txt;
   std::string report_txt;
-  // --version: print the version and run nothing.
+  // --help, --version: print the usage or the version and run nothing.
+  bool show_help = false;
   bool show_version = false;
   // Not from the command line: called each time the program starts to wait
   // for a key with graphics open, for checks made from outside (the soak).
@@ -40,6 +41,9 @@ struct Options {
 // Parses the command line; on a bad argument returns nothing with the
 // reason in error.
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
+
+// What --help prints.
+std::string Usage();
 
 struct Result {
   platform::ProgramEnd end;

@@ -28,19 +28,16 @@ constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsBlank(const TextCell& cell) { return (cell.ch == ' ' || cell.ch == 0) && (cell.attr & 0x70) == 0; }
 
-// Light grey on black is the terminal's own colours.
+// The PC showed the text screen on black: its colours are always set, never
+// left to the terminal's own (which may be black on white).
 void AppendColours(std::string& out, uint8_t attr) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
   out += "\x1b[";
-  out += fg == 7 ? "39" : std::to_string((fg < 8 ? 30 : 90) + kAnsiOrder[fg & 7]);
-  if (bg == 0) {
-    out += ";49m";
-  } else {
-    out += ';';
-    out += std::to_string(40 + kAnsiOrder[bg]);
-    out += 'm';
-  }
+  out += std::to_string((fg < 8 ? 30 : 90) + kAnsiOrder[fg & 7]);
+  out += ';';
+  out += std::to_string(40 + kAnsiOrder[bg]);
+  out += 'm';
 }
 
 bool SameScreen(const TextScreen& a, const TextScreen& b) {
@@ -106,7 +103,8 @@ std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor
       }
       out += Cp866ToUtf8(cells[col].ch);
     }
-    out += "\x1b[0m\x1b[K";
+    // The rest of the row black too, then the terminal's colours again.
+    out += "\x1b[40m\x1b[K\x1b[0m";
     if (row + 1 < rows) out += "\r\n";
   }
   // Rows shown before below these are gone now.

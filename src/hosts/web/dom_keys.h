@@ -9,7 +9,8 @@
 
 namespace platform::web {
 
-// KeyboardEvent's modifier state, as page.js packs it.
+// KeyboardEvent's modifier state, as page.js packs it (from constants.js,
+// which tools/page_constants writes from this header).
 enum DomModifier : uint32_t {
   kDomCtrl = 1,
   kDomAlt = 2,

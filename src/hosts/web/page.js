@@ -6,11 +6,14 @@
 'use strict';
 
 var MinefieldPage = (function () {
-  var WIDTH = 640, HEIGHT = 480, COLUMNS = 80, ROWS = 25;
+  // What the page shares with the module: constants.js, written from the
+  // game's headers at build time.
+  var C = MinefieldConstants;
+  var WIDTH = C.screenWidth, HEIGHT = C.screenHeight, COLUMNS = C.textColumns, ROWS = C.textRows;
   // minefield_key's answer, as page_api.cpp gives it.
-  var KEY_DELIVERED = 1, KEY_TAKEN = 2, KEY_FULLSCREEN = 4;
+  var KEY_DELIVERED = C.keyDelivered, KEY_TAKEN = C.keyTaken, KEY_FULLSCREEN = C.keyFullscreen;
   // minefield_run's flags.
-  var RUN_REPLAY = 1, RUN_DUMP = 2, RUN_NO_GRAPHICS = 4;
+  var RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
 
   var stage, canvas, context, image, text, statusLine, ended, endedText, output, again;
   var showing = 'canvas';
@@ -103,9 +106,9 @@ var MinefieldPage = (function () {
   }
 
   function modifiers(event) {
-    return (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.shiftKey ? 4 : 0) |
-           (event.metaKey ? 8 : 0) | (event.getModifierState('NumLock') ? 16 : 0) |
-           (event.repeat ? 32 : 0) | (event.getModifierState('AltGraph') ? 64 : 0);
+    return (event.ctrlKey ? C.domCtrl : 0) | (event.altKey ? C.domAlt : 0) | (event.shiftKey ? C.domShift : 0) |
+           (event.metaKey ? C.domMeta : 0) | (event.getModifierState('NumLock') ? C.domNumLock : 0) |
+           (event.repeat ? C.domRepeat : 0) | (event.getModifierState('AltGraph') ? C.domAltGraph : 0);
   }
 
   function onKeyDown(event) {
@@ -312,6 +315,8 @@ var MinefieldPage = (function () {
     endedText = byId('ended-text');
     output = byId('output');
     again = byId('again');
+    canvas.width = WIDTH;
+    canvas.height = HEIGHT;
     context = canvas.getContext('2d', { alpha: false });
     image = context.createImageData(WIDTH, HEIGHT);
     measureFont();

@@ -13,8 +13,6 @@
 
 namespace {
 
-enum KeyAnswer : int { kKeyDelivered = 1, kKeyTaken = 2, kKeyFullscreen = 4 };
-
 // Where page.js writes a key event's code and key: a call made while the
 // program sleeps goes straight to the export, without ccall's strings.
 char key_texts[2][64];
@@ -57,6 +55,7 @@ EMSCRIPTEN_KEEPALIVE int minefield_key(uint32_t modifiers) {
   std::vector<platform::PcKey> keys;
   const platform::web::DomKeyResult result =
       platform::web::TranslateDomKey(key_texts[0], key_texts[1], modifiers, keys);
+  using platform::web::kKeyDelivered, platform::web::kKeyFullscreen, platform::web::kKeyTaken;
   int answer = result.taken ? kKeyTaken : 0;
   switch (result.meaning) {
     case platform::KeyMeaning::Keys:

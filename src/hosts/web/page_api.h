@@ -8,8 +8,11 @@
 
 namespace platform::web {
 
-// minefield_run's flags, as page.js gives them.
+// minefield_run's flags, as page.js gives them; and minefield_key's
+// answer, as page.js reads it. page.js takes both from constants.js, which
+// tools/page_constants writes from this header at build time.
 enum RunFlags : int { kRunReplay = 1, kRunDump = 2, kRunNoGraphics = 4 };
+enum KeyAnswer : int { kKeyDelivered = 1, kKeyTaken = 2, kKeyFullscreen = 4 };
 
 // The session a run of the page asks for: a replay link's when flags has
 // kRunReplay (seed and key script as minefield-replay takes them), else a

@@ -13,9 +13,9 @@
 
 // The page's side, in page.js.
 // clang-format off
-// Rows first to last - 1 of the canvas's pixels are new.
-EM_JS(void, page_show_canvas, (const uint32_t* rgba, int first, int last), {
-  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), first, last);
+// Rows first to last - 1 of the canvas's pixels (bytes long) are new.
+EM_JS(void, page_show_canvas, (const uint32_t* rgba, int bytes, int first, int last), {
+  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + bytes), first, last);
 });
 EM_JS(void, page_show_text, (const char* html), { MinefieldPage.showText(UTF8ToString(html)); });
 // Sleeps until a key arrives or, when timeout is not negative, that many
@@ -30,8 +30,8 @@ EM_JS(uint32_t, page_clock, (), {
 });
 EM_JS(void, page_standard_output, (const char* text), { MinefieldPage.standardOutput(UTF8ToString(text)); });
 EM_JS(void, page_replay_dry, (int bursts), { MinefieldPage.replayDry(bursts); });
-EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, const char* console), {
-  MinefieldPage.dump(UTF8ToString(report), HEAPU8.subarray(pixels, pixels + 640 * 480), UTF8ToString(console));
+EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, const char* console), {
+  MinefieldPage.dump(UTF8ToString(report), HEAPU8.subarray(pixels, pixels + bytes), UTF8ToString(console));
 });
 EM_JS(void, page_finished, (int status), { MinefieldPage.finished(status); });
 // clang-format on
@@ -71,7 +71,7 @@ void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
       *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
     }
   }
-  page_show_canvas(canvas_rgba, first, last);
+  page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), first, last);
 }
 
 void AppendEscaped(std::string& html, uint8_t byte) {
@@ -122,7 +122,8 @@ std::string TextScreenHtml(const TextScreen& text) {
 void Dump(const ProgramEnd& end, const Frame& frame) {
   const std::string report = ReportText(end, frame.pixels != nullptr, frame.colour);
   const std::string console = ConsoleText(*frame.text);
-  page_dump(report.c_str(), &(*frame.screen_memory)[0][0], console.c_str());
+  page_dump(report.c_str(), &(*frame.screen_memory)[0][0], static_cast<int>(sizeof *frame.screen_memory),
+            console.c_str());
 }
 
 }  // namespace

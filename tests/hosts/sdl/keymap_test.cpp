@@ -114,6 +114,17 @@ TEST(SdlKeys, EventsBecomeThePcBytes) {
       {"Alt+Enter", {Press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}, {}},
       // Text that holds several characters gives them all, in order.
       {"composed text", {Text("aЖ")}, {97, 0x86}},
+      // A malformed sequence gives nothing, and the characters after it come.
+      {"a lone continuation byte",
+       {Text("a\x80"
+             "b")},
+       {97, 98}},
+      {"a sequence cut short by a character", {Text("\xE2\x82x")}, {120}},
+      {"a sequence cut short by the end", {Text("a\xD0")}, {97}},
+      {"a character beyond the code page's plane",
+       {Text("\xF0\x9F\x98\x80"
+             "a")},
+       {97}},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(Bytes(c.events), c.bytes) << c.name;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "pc/vga_palette.h"
+
 namespace {
 
 using platform::sdl::TextScreenForTerminal;
@@ -37,7 +39,7 @@ TEST(SdlTerminal, TheTextScreenGoesBelowWhatTheTerminalShows) {
   console.cursor_col = 0;
   const std::string out = TextScreenForTerminal(console, -1);
   EXPECT_EQ(out.find("\x1b[J"), std::string::npos) << "earlier lines are left alone";
-  EXPECT_NE(out.find("\x1b[93;49m▒The best▒"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[93;40m▒The best▒"), std::string::npos) << out;
   EXPECT_NE(out.find("Привет"), std::string::npos);
   EXPECT_EQ(Count(out, "\r\n"), 19U) << "twenty rows, the cursor's the last";
   EXPECT_EQ(out.substr(out.size() - 1), "\r") << "cursor in column 1 of the last row";
@@ -66,6 +68,65 @@ TEST(SdlTerminal, ShownAgainItDrawsOverItself) {
   EXPECT_EQ(out.substr(0, 6), "\r\x1b[19A");
   EXPECT_NE(out.find("\x1b[J"), std::string::npos);
 }
+
+// The PC showed the text screen on black, whatever the terminal's own
+// colours: on a light terminal the closing screen's yellow must not stand
+// on white. Every row the game writes is black behind its text and to its
+// end; the terminal's default colours (39, 49) are never used for it.
+TEST(SdlTerminal, EveryRowIsBlackBehindItsTextAndToItsEnd) {
+  platform::TextScreen console = BlankConsole();
+  Put(console, 0, 16, "\xB1The best\xB1", 0x0E);
+  Put(console, 5, 0, "light grey", 0x07);
+  Put(console, 17, 0, "\x8F\xE0\xA8\xA2\xA5\xE2", 0x0E);
+  console.cursor_row = 19;
+  const std::string out = TextScreenForTerminal(console, -1);
+  EXPECT_EQ(out.find("\x1b[39"), std::string::npos) << out;
+  EXPECT_EQ(out.find(";49m"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[37;40mlight grey"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "\x1b[40m\x1b[K"), 20U) << "each of the twenty rows black to its end";
+  EXPECT_EQ(Count(out, "\x1b[40m\x1b[K"), Count(out, "\r\n") + 1);
+}
+
+// Each of the sixteen colours as the terminal names it, against the VGA
+// table: the colour's RGB as VGA has it, and the terminal colour of that
+// hue (30 + n, n's bits red 1, green 2, blue 4; 90 + n the bright ones;
+// 40 + n behind). Brown is the terminal's dark yellow.
+struct ColourCase {
+  const char* name;
+  uint8_t vga;
+  uint32_t rgb;
+  int foreground;
+  int background;  // for 0..7; a cell's background has three bits
+};
+
+class Colours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(Colours, TheTerminalShowsTheVgaColour) {
+  const ColourCase& c = GetParam();
+  EXPECT_EQ(platform::kVgaPalette[c.vga], c.rgb) << "the VGA table";
+  platform::TextScreen console = BlankConsole();
+  Put(console, 0, 0, "X", c.vga);
+  console.cursor_row = 0;
+  EXPECT_EQ(TextScreenForTerminal(console, -1).rfind("\x1b[" + std::to_string(c.foreground) + ";40mX", 0), 0U)
+      << TextScreenForTerminal(console, -1);
+  if (c.vga < 8) {
+    Put(console, 0, 0, "X", static_cast<uint8_t>(c.vga << 4 | 0x0F));
+    EXPECT_EQ(TextScreenForTerminal(console, -1).rfind("\x1b[97;" + std::to_string(c.background) + "mX", 0), 0U)
+        << TextScreenForTerminal(console, -1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SdlTerminal, Colours,
+    testing::Values(ColourCase{"Black", 0, 0x000000, 30, 40}, ColourCase{"Blue", 1, 0x0000AA, 34, 44},
+                    ColourCase{"Green", 2, 0x00AA00, 32, 42}, ColourCase{"Cyan", 3, 0x00AAAA, 36, 46},
+                    ColourCase{"Red", 4, 0xAA0000, 31, 41}, ColourCase{"Magenta", 5, 0xAA00AA, 35, 45},
+                    ColourCase{"Brown", 6, 0xAA5500, 33, 43}, ColourCase{"LightGrey", 7, 0xAAAAAA, 37, 47},
+                    ColourCase{"DarkGrey", 8, 0x555555, 90, 0}, ColourCase{"LightBlue", 9, 0x5555FF, 94, 0},
+                    ColourCase{"LightGreen", 10, 0x55FF55, 92, 0}, ColourCase{"LightCyan", 11, 0x55FFFF, 96, 0},
+                    ColourCase{"LightRed", 12, 0xFF5555, 91, 0}, ColourCase{"LightMagenta", 13, 0xFF55FF, 95, 0},
+                    ColourCase{"Yellow", 14, 0xFFFF55, 93, 0}, ColourCase{"White", 15, 0xFFFFFF, 97, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Output that is no terminal gets, at the end, the lines of the text screen
 // not shown before: the error line, a "^C", never the closing screen again.

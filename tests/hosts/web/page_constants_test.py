@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""What the page shares with the game's module comes from the C++ headers
+alone: the files tools/page_constants writes hold every constant page.js
+reads, the text screen's colour classes are the VGA colours, the page loads
+them before its script, and neither index.html nor page.js holds a number or
+colour of its own for them.
+
+    page_constants_test.py --tool PAGE_CONSTANTS --page src/hosts/web
+
+Exits 77 (skipped) without node."""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def constants(tool, folder):
+    js, css = os.path.join(folder, 'constants.js'), os.path.join(folder, 'colours.css')
+    subprocess.run([tool, js, css], check=True)
+    # As a browser runs it: a classic script whose var is a global.
+    script = ("const vm = require('vm'), fs = require('fs'); const page = {};"
+              "vm.runInNewContext(fs.readFileSync(process.argv[1], 'utf8'), page);"
+              "console.log(JSON.stringify(page.MinefieldConstants));")
+    done = subprocess.run(['node', '-e', script, js], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError('constants.js does not run: ' + done.stderr)
+    with open(css) as f:
+        return json.loads(done.stdout), f.read()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--tool', required=True)
+    parser.add_argument('--page', required=True)
+    args = parser.parse_args()
+    if shutil.which('node') is None:
+        print('skipped: node not installed')
+        return SKIP
+    with open(os.path.join(args.page, 'page.js')) as f:
+        page_js = f.read()
+    with open(os.path.join(args.page, 'index.html')) as f:
+        index = f.read()
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        shared, css = constants(args.tool, folder)
+    # Each constant page.js reads is there (a missing one reads as undefined
+    # and quietly drops a modifier or a flag).
+    for name in sorted(set(re.findall(r'\bC\.(\w+)', page_js))):
+        if not isinstance(shared.get(name), int):
+            failures.append('page.js reads C.%s, which constants.js does not define' % name)
+    if 'MinefieldConstants' not in page_js:
+        failures.append('page.js does not read MinefieldConstants')
+    # The text screen's classes, in the VGA colours by number.
+    palette = shared.get('vgaPalette', [])
+    rules = dict(re.findall(r'\.([fb]\d+) \{ (?:color|background): (#[0-9A-F]{6}) \}', css))
+    want = {'f%d' % i: palette[i] for i in range(16) if i < len(palette)}
+    want.update({'b%d' % i: palette[i] for i in range(8) if i < len(palette)})
+    if len(palette) != 16 or rules != want:
+        failures.append('colours.css is not the 16 VGA colours and 8 backgrounds: %s' % sorted(rules.items()))
+    # The page loads them first, and keeps no copy of its own.
+    scripts = re.findall(r'<script src="([^"]+)"', index)
+    if 'constants.js' not in scripts or 'page.js' not in scripts or \
+            scripts.index('constants.js') > scripts.index('page.js'):
+        failures.append('index.html does not load constants.js before page.js: %s' % scripts)
+    if not re.search(r'<link rel="stylesheet" href="colours.css">', index):
+        failures.append('index.html does not link colours.css')
+    for name, text in (('index.html', index), ('page.js', page_js)):
+        for pattern, what in ((r'\b(640|480)\b', 'the screen size'), (r'\.[fb]\d+\s*\{', 'a colour class')):
+            found = re.search(pattern, text)
+            if found:
+                failures.append('%s holds %s of its own: %r' % (name, what, found.group(0)))
+    for failure in failures:
+        print('FAIL: ' + failure)
+    if not failures:
+        print('ok: %d constants, %d colour classes' % (len(shared), len(rules)))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -6,6 +6,7 @@
 // the time of one key in µs.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,7 @@ void Play(benchmark::State& state, bool record) {
       continue;
     }
     platform::SessionFile file(path, false);
+    file.GatherWrites();  // as the game writes
     platform::SessionWriter writer([&file](std::string_view text) { file.Write(text); });
     platform::RecordingHost recorder(host, writer);
     platform::RunProgram(recorder, MinefieldProgram);
@@ -62,6 +64,55 @@ void Play(benchmark::State& state, bool record) {
 void BM_ThousandKeys(benchmark::State& state) { Play(state, false); }
 void BM_ThousandKeysRecorded(benchmark::State& state) { Play(state, true); }
 
+// The two in turns, run by run, so that a busy machine weighs on both alike:
+// recording's cost as a share of a key, on the process's processor time
+// (the system's share for the writes and the writing thread's too), and on
+// the game's thread alone (what a key waits for).
+void BM_RecordingCostSideBySide(benchmark::State& state) {
+  const std::vector<platform::KeyBurst> keys = Keys();
+  test_support::TempDir folder;
+  platform::SetFileFolders({MINEFIELD_BENCH_ART_DIR});
+  const std::string path = (folder.path() / "session").string();
+  const auto cpu = [](clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  double plain = 0;
+  double recorded = 0;
+  double plain_thread = 0;
+  double recorded_thread = 0;
+  for (auto _ : state) {
+    double start = cpu(CLOCK_PROCESS_CPUTIME_ID);
+    double start_thread = cpu(CLOCK_THREAD_CPUTIME_ID);
+    {
+      platform::HeadlessHost host(keys, 118);
+      platform::RunProgram(host, MinefieldProgram);
+    }
+    plain += cpu(CLOCK_PROCESS_CPUTIME_ID) - start;
+    plain_thread += cpu(CLOCK_THREAD_CPUTIME_ID) - start_thread;
+    start = cpu(CLOCK_PROCESS_CPUTIME_ID);
+    start_thread = cpu(CLOCK_THREAD_CPUTIME_ID);
+    {
+      platform::HeadlessHost host(keys, 118);
+      platform::SessionFile file(path, false);
+      file.GatherWrites();
+      platform::SessionWriter writer([&file](std::string_view text) { file.Write(text); });
+      platform::RecordingHost recorder(host, writer);
+      platform::RunProgram(recorder, MinefieldProgram);
+    }
+    recorded += cpu(CLOCK_PROCESS_CPUTIME_ID) - start;
+    recorded_thread += cpu(CLOCK_THREAD_CPUTIME_ID) - start_thread;
+  }
+  platform::SetFileFolders({"."});
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["plain_us_a_key"] = plain / runs / kKeys * 1e6;
+  state.counters["recorded_us_a_key"] = recorded / runs / kKeys * 1e6;
+  state.counters["cost_percent"] = (recorded / plain - 1) * 100;
+  state.counters["cost_percent_game_thread"] = (recorded_thread / plain_thread - 1) * 100;
+}
+
+BENCHMARK(BM_RecordingCostSideBySide)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_ThousandKeys)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
 BENCHMARK(BM_ThousandKeysRecorded)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
 

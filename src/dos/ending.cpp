@@ -10,6 +10,7 @@ static Host* current_host = nullptr;
 
 Host& CurrentHost() { return *current_host; }
 void SetCurrentHost(Host* host) { current_host = host; }
+Host* CurrentHostIfAny() { return current_host; }
 
 // Set at once, from a signal handler too.
 static std::atomic<bool> break_pending{false};

@@ -91,11 +91,18 @@ class Host {
   // with status -1): restore whatever the host set up; last is what the
   // screens hold at the end.
   virtual void Finish(const ProgramEnd& end, const Frame& last) = 0;
+  // The program opened a file by this name (as it asked for it; found at
+  // path) holding these bytes (null when they are not in memory), for a
+  // host that notes what a run read. Nothing by default.
+  virtual void FileOpened(std::string_view /*name*/, std::string_view /*path*/, const uint8_t* /*bytes*/,
+                          size_t /*size*/) {}
 };
 
 // The host that the services run on; set by RunProgram.
 Host& CurrentHost();
 void SetCurrentHost(Host* host);
+// The host of the run under way; null outside RunProgram.
+Host* CurrentHostIfAny();
 
 // Host side: a key arrives. ch 0 marks an extended key with its scan code.
 void PushKey(uint8_t ch, uint8_t scan);

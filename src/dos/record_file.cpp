@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dos/ending.h"
+#include "dos/host.h"
 
 namespace platform {
 
@@ -31,13 +32,19 @@ RecordFile::~RecordFile() {
   if (opened.fd >= 0) close(opened.fd);
 }
 
+// Every file opened is told to the host, for one that notes what a run read.
 bool OpenRecordFile(RecordFile& file, std::string_view name, uint16_t record_size) {
   StartReading(file, record_size);
   if (file.opened.fd >= 0) close(file.opened.fd);
   file.opened = {};
   if (name.empty()) return false;
   int error = 0;
-  return platform::Source().Open(name, file.opened, error);
+  if (!platform::Source().Open(name, file.opened, error)) return false;
+  if (platform::Host* host = platform::CurrentHostIfAny()) {
+    host->FileOpened(name, file.opened.path, file.opened.bytes,
+                     static_cast<size_t>(file.opened.bytes != nullptr ? file.opened.size : 0));
+  }
+  return true;
 }
 
 void ReopenRecordFile(RecordFile& file, uint16_t record_size) {

@@ -32,9 +32,12 @@ ProgramEnd RunProgram(Host& host, const std::function<void()>& program) {
     // Something outside the program failed (a host writing a frame): the
     // host still restores what it set up.
     host.Finish({-1, false}, CurrentFrame());
+    SetCurrentHost(nullptr);
     throw;
   }
   host.Finish(end, CurrentFrame());
+  // The host may be gone after the run: a file opened outside one tells none.
+  SetCurrentHost(nullptr);
   return end;
 }
 

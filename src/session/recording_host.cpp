@@ -2,6 +2,8 @@
 #include "session/recording_host.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,17 +36,71 @@ SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)
 }
 
 SessionFile::~SessionFile() {
+  if (writer_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+  }
   if (fd_ >= 0) close(fd_);
+}
+
+void SessionFile::GatherWrites() {
+  if (writer_.joinable() || failed()) return;
+  // The thread takes no signal: they are the game's, on its own thread.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  writer_ = std::thread([this] { RunWriter(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void SessionFile::RunWriter() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (pending_.empty()) {
+      if (stop_) return;
+      asleep_ = true;
+      wake_.wait(lock, [this] { return !pending_.empty() || stop_; });
+      asleep_ = false;
+      continue;
+    }
+    std::string text;
+    text.swap(pending_);
+    lock.unlock();
+    WriteNow(text);
+    lock.lock();
+    // More may follow at once: it is gathered meanwhile, with no wake-up.
+    wake_.wait_for(lock, std::chrono::milliseconds(kGatherMilliseconds), [this] { return stop_; });
+  }
 }
 
 void SessionFile::Fail(const char* what, int error) {
   std::fprintf(stderr, "minefield: %s %s: %s; the game goes on without it\n", what, path_.c_str(),
                std::strerror(error));
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  const int fd = fd_.exchange(-1);
+  if (fd >= 0) close(fd);
 }
 
 void SessionFile::Write(std::string_view text) {
+  if (!writer_.joinable()) {
+    WriteNow(text);
+    return;
+  }
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (failed()) return;
+    pending_.append(text);
+    wake = asleep_;
+  }
+  if (wake) wake_.notify_one();
+}
+
+void SessionFile::WriteNow(std::string_view text) {
   while (fd_ >= 0 && !text.empty()) {
     const ssize_t written = write(fd_, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
@@ -118,7 +174,37 @@ uint32_t RecordingHost::ClockHundredths() {
 void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
   if (end.status == 255 && !last_look_broke_) writer_.Look({{0, 0, true}}, Milliseconds());
   writer_.Flush();
+  // A run that failed outside the program (status -1) has no ending of its own.
+  const auto* screen = last.pixels != nullptr ? last.pixels : last.screen_memory;
+  if (end.status >= 0 && !end.waiting && screen != nullptr && last.text != nullptr) {
+    writer_.End({end.status, ScreenDigest(*screen), TextDigest(*last.text)});
+  }
   inner_.Finish(end, last);
+}
+
+void RecordingHost::FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) {
+  if (files_read_.find(name) == files_read_.end()) {
+    files_read_.emplace(name);
+    const std::string digest = bytes != nullptr ? Digest(bytes, size) : FileDigest(std::string(path));
+    if (!digest.empty()) writer_.Picture(name, digest);
+  }
+  inner_.FileOpened(name, path, bytes, size);
+}
+
+std::string FileDigest(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "";
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || bytes.size() + static_cast<size_t>(got) > kMostSessionBytes) {
+      close(fd);
+      return got == 0 ? Digest(bytes.data(), bytes.size()) : "";
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
 }
 
 }  // namespace platform

@@ -2,11 +2,16 @@
 // Recording a session: a host that passes every call on to another host and
 // writes what crossed between the program and that host (each clock reading,
 // each look for keys with what it brought) into a session file.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "dos/host.h"
 #include "session/session.h"
@@ -22,23 +27,45 @@ class SessionFile {
   // replace: made under a fresh name and renamed over path, so that another
   // game still writing the old file doesn't write into this one.
   SessionFile(std::string path, bool replace);
+  // A file already open for writing at path (fd < 0: one that failed).
+  SessionFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
+  // From now on the text is written by a thread of the file's own: at once
+  // after a pause, and while entries come quickly (a replay, a burst of
+  // keys) gathered for kGatherMilliseconds, so that a key costs no system
+  // call of its own. A game killed outright loses at most the entries of
+  // that last moment; every other ending writes all of it.
+  void GatherWrites();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
 
+  static constexpr int kGatherMilliseconds = 20;
+
  private:
+  void WriteNow(std::string_view text);
   void Fail(const char* what, int error);
+  void RunWriter();
 
   std::string path_;
-  int fd_ = -1;
+  std::atomic<int> fd_ = -1;
+  // The gathering thread's state, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string pending_;
+  bool asleep_ = false;  // waiting for text with no time set
+  bool stop_ = false;
+  std::thread writer_;
 };
 
 // The last session's file: $XDG_STATE_HOME/minefield/last-session, or
 // ~/.local/state/minefield/last-session; empty when neither is set. The
 // folders are not made here.
 std::string LastSessionPath();
+// The digest of a file's bytes at path (read whole, up to kMostSessionBytes);
+// empty when it can't be read.
+std::string FileDigest(const std::string& path);
 // Makes the folders above path that are missing; false when it can't.
 bool MakeFoldersFor(const std::string& path);
 
@@ -53,10 +80,13 @@ class RecordingHost : public Host {
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override { inner_.WriteStandardOutput(text); }
   void Finish(const ProgramEnd& end, const Frame& last) override;
+  // Each file's name and digest at its first opening go into the session.
+  void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
 
  private:
   uint64_t Milliseconds() const;
 
+  std::set<std::string, std::less<>> files_read_;
   Host& inner_;
   bool last_look_broke_ = false;
   SessionWriter& writer_;

@@ -1,15 +1,30 @@
 // The session file: its writer and its reader.
 #include "session/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "session/texts.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kHeader = "minefield session ";
+constexpr std::string_view kFormatHeader = "minefield session format ";
+// The one version of the first files, which named the game's version.
+constexpr std::string_view kFirstFormat = "1.0.0";
+// Room kept for the stopped line and the end line.
+constexpr uint64_t kEndRoom = 256;
 
 std::string IdleWord(uint32_t count) { return count == 1 ? "Idle" : "Idle*" + std::to_string(count); }
 
@@ -46,6 +61,79 @@ bool ReadLookWords(const std::vector<std::string_view>& words, SessionLook& look
 
 std::string_view GameVersion() { return MINEFIELD_VERSION; }
 
+// The format of a first line: its major and minor version, or false.
+static bool ReadFormat(std::string_view header, Session& session, int& major, int& minor, std::string& error) {
+  if (header.substr(0, kFormatHeader.size()) == kFormatHeader) {
+    const std::string_view version = header.substr(kFormatHeader.size());
+    const size_t dot = version.find('.');
+    uint64_t a = 0;
+    uint64_t b = 0;
+    if (dot == std::string_view::npos || !ReadWholeNumber(version.substr(0, dot), 1000, a) ||
+        !ReadWholeNumber(version.substr(dot + 1), 1000, b)) {
+      error = "a session format version is MAJOR.MINOR, not '" + Echo(version) + "'";
+      return false;
+    }
+    major = static_cast<int>(a);
+    minor = static_cast<int>(b);
+    session.format = std::string(version);
+    if (major != kFormatMajor) {
+      error = "a session of format " + session.format + "; this is minefield " + std::string(GameVersion()) +
+              ", which reads format " + std::to_string(kFormatMajor) + ".x";
+      return false;
+    }
+    return true;
+  }
+  const std::string_view version = header.substr(kHeader.size());
+  if (version != kFirstFormat) {
+    error = "a session of minefield " + Echo(version) + "; this is minefield " + std::string(GameVersion()) +
+            ", which can't replay it";
+    return false;
+  }
+  session.format = std::string(kFirstFormat);
+  major = 1;
+  minor = 0;
+  return true;
+}
+
+static bool IsDigest(std::string_view word) {
+  constexpr std::string_view kKind = "xxh128:";
+  return word.size() == kKind.size() + 32 && word.substr(0, kKind.size()) == kKind &&
+         word.find_first_not_of("0123456789abcdef", kKind.size()) == std::string_view::npos;
+}
+
+// The lines of format 2 beside clock readings and looks; false with why
+// for one that can't be read, or a kind of line not known (unknown set).
+static bool ReadLine2(const std::vector<std::string_view>& words, std::string_view line, Session& session,
+                      bool& unknown, std::string& why) {
+  const std::string_view kind = words[0];
+  unknown = false;
+  uint64_t number = 0;
+  if (kind == "game" && words.size() == 2) {
+    session.game_version = std::string(words[1]);
+  } else if (kind == "started" && words.size() == 2) {
+    session.started = std::string(words[1]);
+  } else if (kind == "picture" && words.size() == 3 && IsDigest(words[2])) {
+    session.pictures.push_back({std::string(words[1]), std::string(words[2])});
+  } else if (kind == "end" && words.size() == 7 && words[1] == "status" && words[3] == "screen" && words[5] == "text" &&
+             IsDigest(words[4]) && IsDigest(words[6])) {
+    const bool negative = words[2].substr(0, 1) == "-";
+    if (!ReadWholeNumber(words[2].substr(negative ? 1 : 0), 255, number)) {
+      why = "an end's status is a number from -255 to 255";
+      return false;
+    }
+    session.end = SessionEnd{negative ? -static_cast<int>(number) : static_cast<int>(number), std::string(words[4]),
+                             std::string(words[6])};
+  } else if (kind == "stopped" && words.size() >= 2) {
+    session.stopped = std::string(line.substr(line.find(words[1])));
+  } else {
+    unknown = kind != "game" && kind != "started" && kind != "picture" && kind != "end" && kind != "stopped";
+    why = unknown ? "an entry begins with 'clock', a look's time in ms or a known word"
+                  : "a '" + std::string(kind) + "' line that can't be read";
+    return false;
+  }
+  return true;
+}
+
 std::optional<Session> ReadSession(std::string_view text, std::string& error) {
   Session session;
   if (!text.empty() && text.back() != '\n') {
@@ -60,12 +148,9 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
     error = text.empty() && !session.cut_short ? "an empty file, not a session" : "not a minefield session";
     return std::nullopt;
   }
-  const std::string_view version = header.substr(kHeader.size());
-  if (version != GameVersion()) {
-    error = "a session of minefield " + Echo(version) + "; this is minefield " + std::string(GameVersion()) +
-            ", which can't replay it";
-    return std::nullopt;
-  }
+  int major = 0;
+  int minor = 0;
+  if (!ReadFormat(header, session, major, minor, error)) return std::nullopt;
   uint64_t end_ms = 0;
   uint64_t idle_in_all = 0;
   size_t line_number = 1;
@@ -78,7 +163,9 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
     if (words.empty()) continue;
     std::string why;
     uint64_t number = 0;
-    if (words[0] == "clock") {
+    if (session.end) {
+      why = "nothing comes after the end line";
+    } else if (words[0] == "clock") {
       if (words.size() == 2 && ReadWholeNumber(words[1], UINT32_MAX, number)) {
         session.clock.push_back(static_cast<uint32_t>(number));
         continue;
@@ -96,8 +183,16 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
         }
         why = "more than " + std::to_string(kMostIdleLooksInAll) + " looks that find nothing in all";
       }
-    } else {
+    } else if (major == 1) {
       why = "an entry begins with 'clock' or a look's time in ms";
+    } else {
+      bool unknown = false;
+      if (ReadLine2(words, line, session, unknown, why)) continue;
+      // A later minor version may add kinds of lines; they are skipped.
+      if (unknown && minor > kFormatMinor) {
+        ++session.skipped_lines;
+        continue;
+      }
     }
     error = "line " + std::to_string(line_number) + ": " + why;
     return std::nullopt;
@@ -106,14 +201,75 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
 }
 
 std::optional<Session> ReadSessionFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "can't read it";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::string("can't read it: ") + std::strerror(errno);
     return std::nullopt;
   }
-  return ReadSession(text.str(), error);
+  std::string text;
+  struct stat st {};
+  const std::string too_large = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMostSessionBytes) {
+    close(fd);
+    error = too_large;
+    return std::nullopt;
+  }
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::string("can't read it: ") + std::strerror(errno);
+      close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    // A device or a pipe that never ends stops here.
+    if (text.size() + static_cast<size_t>(got) > kMostSessionBytes) {
+      close(fd);
+      error = too_large;
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return ReadSession(text, error);
+}
+
+std::vector<std::string> SessionNotes(const Session& session) {
+  std::vector<std::string> notes;
+  if (session.cut_short) notes.emplace_back("its last line is cut short and left out");
+  if (session.skipped_lines > 0) {
+    notes.push_back("format " + session.format + " is newer than this reader's " + std::to_string(kFormatMajor) + "." +
+                    std::to_string(kFormatMinor) + ": " + std::to_string(session.skipped_lines) +
+                    " line(s) it doesn't know were skipped");
+  }
+  if (!session.stopped.empty()) {
+    // The writer's own words stand whole; anything else from the file is
+    // quoted, so no byte of it reaches the terminal as a control.
+    const bool plain =
+        std::all_of(session.stopped.begin(), session.stopped.end(), [](char c) { return c >= ' ' && c <= '~'; }) &&
+        session.stopped.size() <= 80;
+    notes.push_back("its recording stopped before the game ended: " +
+                    (plain ? session.stopped : Echo(session.stopped)));
+  }
+  return notes;
+}
+
+std::string Digest(const void* bytes, size_t size) {
+  const XXH128_hash_t hash = XXH3_128bits(bytes, size);
+  char text[40];
+  std::snprintf(text, sizeof text, "xxh128:%016llx%016llx", static_cast<unsigned long long>(hash.high64),
+                static_cast<unsigned long long>(hash.low64));
+  return text;
+}
+
+std::string ScreenDigest(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) { return Digest(pixels, sizeof pixels); }
+
+std::string TextDigest(const TextScreen& text) {
+  const std::string shown = ConsoleText(text);
+  return Digest(shown.data(), shown.size());
 }
 
 std::vector<KeyBurst> SessionBursts(const Session& session) {
@@ -140,18 +296,47 @@ std::string SessionKeyScript(const Session& session) {
   return script;
 }
 
-SessionWriter::SessionWriter(std::function<void(std::string_view)> out) : out_(std::move(out)) {
-  out_(std::string(kHeader) + std::string(GameVersion()) + "\n");
+SessionWriter::SessionWriter(std::function<void(std::string_view)> out, std::string_view started)
+    : out_(std::move(out)) {
+  std::string head = std::string(kFormatHeader) + std::to_string(kFormatMajor) + "." + std::to_string(kFormatMinor) +
+                     "\ngame " + std::string(GameVersion()) + "\n";
+  if (!started.empty()) head += "started " + std::string(started) + "\n";
+  Out(head);
+}
+
+// Every line but the last two goes through here: one that would take the
+// file past the reader's size stops the recording.
+void SessionWriter::Out(const std::string& line) {
+  if (stopped_) return;
+  if (bytes_ + line.size() + kEndRoom > kMostSessionBytes) {
+    stopped_ = true;
+    out_("stopped at the largest session a reader takes\n");
+    return;
+  }
+  bytes_ += line.size();
+  out_(line);
 }
 
 void SessionWriter::Clock(uint32_t reading) {
   WriteRun();
-  out_("clock " + std::to_string(reading) + "\n");
+  Out("clock " + std::to_string(reading) + "\n");
+}
+
+void SessionWriter::Picture(std::string_view name, std::string_view digest) {
+  WriteRun();
+  Out("picture " + std::string(name) + " " + std::string(digest) + "\n");
 }
 
 void SessionWriter::Look(const KeyBurst& keys, uint64_t end_ms) {
   end_ms = std::max(end_ms, std::max(last_end_ms_, run_end_ms_));
   if (keys.empty()) {
+    // The reader takes so many empty looks in all, and no more.
+    if (idle_in_all_ + run_ >= kMostIdleLooksInAll) {
+      WriteRun();
+      if (!stopped_) out_("stopped at the most looks that find nothing a reader takes\n");
+      stopped_ = true;
+      return;
+    }
     ++run_;
     run_end_ms_ = end_ms;
     if (run_ == kMostIdleLooks) WriteRun();
@@ -162,14 +347,22 @@ void SessionWriter::Look(const KeyBurst& keys, uint64_t end_ms) {
   for (const ScriptKey& key : keys) line += ' ' + KeyScriptWord(key);
   line += '\n';
   last_end_ms_ = end_ms;
-  out_(line);
+  Out(line);
+}
+
+void SessionWriter::End(const SessionEnd& end) {
+  WriteRun();
+  if (stopped_) return;
+  out_("end status " + std::to_string(end.status) + " screen " + end.screen + " text " + end.text + "\n");
+  stopped_ = true;  // nothing after the end
 }
 
 void SessionWriter::Flush() { WriteRun(); }
 
 void SessionWriter::WriteRun() {
   if (run_ == 0) return;
-  out_(std::to_string(run_end_ms_ - last_end_ms_) + ' ' + IdleWord(run_) + '\n');
+  idle_in_all_ += run_;
+  Out(std::to_string(run_end_ms_ - last_end_ms_) + ' ' + IdleWord(run_) + '\n');
   last_end_ms_ = run_end_ms_;
   run_ = 0;
 }

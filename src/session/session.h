@@ -1,13 +1,25 @@
 #pragma once
 // A session: what crossed the host interface while a game was played, enough
 // for the replay runner to play it again exactly. The text file holds a
-// first line "minefield session VERSION", then one entry a line:
+// first line "minefield session format MAJOR.MINOR" (the format's own
+// version, apart from the game's), then one entry a line:
+//   game VERSION   the version of the game that played it
+//   started WHEN   when the game started (local time, ISO 8601 with offset)
 //   clock N        a reading of the clock (hundredths of a second)
+//   picture NAME DIGEST   a file the game read, by the name it asked for,
+//                  and a digest of its bytes at the first reading
 //   T WORDS...     a look that found the keyboard empty, ended T ms after
 //                  the look before it (the first: after the start), and the
 //                  keys that came during it as key-script words (Break too)
 //   T Idle*N       N looks in a row that brought nothing, the last of them
 //                  ending T ms after the look before the run
+//   end status N screen DIGEST text DIGEST   how the program ended, and
+//                  digests of its last graphics screen and text screen
+//   stopped REASON the recording stopped here, the game went on
+// A reader of the same major version reads every file of it; lines of a
+// kind it doesn't know, from a later minor version, are skipped with a note.
+// The files that the game wrote before the format had its own version begin
+// "minefield session 1.0.0" and hold only clock readings and looks.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/host.h"
 #include "session/key_script.h"
 
 namespace platform {
@@ -23,6 +36,32 @@ namespace platform {
 // the first line of a session and both programs' --version name it.
 std::string_view GameVersion();
 
+// The session format this writer writes and this reader reads.
+inline constexpr int kFormatMajor = 2;
+inline constexpr int kFormatMinor = 0;
+
+// The largest session file read or written: about 9 million keys.
+inline constexpr uint64_t kMostSessionBytes = 64ULL << 20;
+
+// A digest of bytes as sessions write it: "xxh128:" and 32 hex digits.
+std::string Digest(const void* bytes, size_t size);
+// The digests of a last graphics screen (its 640x480 colour numbers) and of
+// a text screen (as the runner's --console writes it).
+std::string ScreenDigest(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]);
+std::string TextDigest(const TextScreen& text);
+
+struct SessionPicture {
+  std::string name;
+  std::string digest;
+};
+
+// How the recorded program ended, and what it showed last.
+struct SessionEnd {
+  int status = 0;
+  std::string screen;  // digests
+  std::string text;
+};
+
 struct SessionLook {
   KeyBurst keys;        // a Break among them as a key
   uint32_t count = 1;   // more than 1 only for a run of looks that brought nothing
@@ -30,21 +69,33 @@ struct SessionLook {
 };
 
 struct Session {
+  std::string format;        // "1.0.0" (the first files) or "2.0", ...
+  std::string game_version;  // empty for a 1.0.0 file: it is "1.0.0"
+  std::string started;       // empty when unknown
   std::vector<uint32_t> clock;
   std::vector<SessionLook> looks;
+  std::vector<SessionPicture> pictures;
+  std::optional<SessionEnd> end;
+  // Why the recording stopped before the game ended, when it did.
+  std::string stopped;
+  // Lines of a later minor version that were skipped.
+  uint64_t skipped_lines = 0;
   // The last line had no line break (the game was stopped while writing
   // it): it was left out.
   bool cut_short = false;
 };
 
-// Reads a session's text. A file that is not a session, or that another
-// version of the game wrote, or an entry that can't be read, gives nothing
-// and the reason in error.
+// Reads a session's text. A file that is not a session, or of another major
+// format version, or an entry that can't be read, gives nothing and the
+// reason in error.
 std::optional<Session> ReadSession(std::string_view text, std::string& error);
-
-// Reads the session in a file: what ReadSession gives, or nothing with the
-// reason ("can't read it" for a file that can't be read).
+// Reads a session file of at most kMostSessionBytes: a larger one, a device
+// that never ends (/dev/zero) or a pipe that passes the size is refused, one
+// line in error.
 std::optional<Session> ReadSessionFile(const std::string& path, std::string& error);
+// Notes for the user on what a read session left out (a cut last line,
+// skipped lines of a later format), one line each; empty when none.
+std::vector<std::string> SessionNotes(const Session& session);
 
 // The looks as the bursts of a key script, for the headless host.
 std::vector<KeyBurst> SessionBursts(const Session& session);
@@ -52,24 +103,35 @@ std::vector<KeyBurst> SessionBursts(const Session& session);
 std::string SessionKeyScript(const Session& session);
 
 // Writes a session as it happens. Text goes to out; a look that brought
-// keys and a clock reading go out at once (so a stopped game leaves what
-// came before), a run of looks that brought nothing once it ends.
+// keys, a clock reading and a picture go out at once (so a stopped game
+// leaves what came before), a run of looks that brought nothing once it
+// ends. It writes nothing that the reader would refuse: a session about to
+// pass the reader's limits stops with a "stopped" line.
 class SessionWriter {
  public:
-  explicit SessionWriter(std::function<void(std::string_view)> out);
+  // started: when the game started, for the started line (none when empty).
+  explicit SessionWriter(std::function<void(std::string_view)> out, std::string_view started = "");
   void Clock(uint32_t reading);
   // A look that ended at end_ms since the start, with the keys that came.
   void Look(const KeyBurst& keys, uint64_t end_ms);
+  void Picture(std::string_view name, std::string_view digest);
+  // The last line: how the program ended and what it showed.
+  void End(const SessionEnd& end);
   // Writes a run of empty looks still held.
   void Flush();
+  bool stopped() const { return stopped_; }
 
  private:
   void WriteRun();
+  void Out(const std::string& line);
 
   std::function<void(std::string_view)> out_;
   uint64_t last_end_ms_ = 0;  // of the last look written
   uint32_t run_ = 0;          // empty looks held, not yet written
   uint64_t run_end_ms_ = 0;
+  uint64_t idle_in_all_ = 0;  // empty looks written
+  uint64_t bytes_ = 0;        // written
+  bool stopped_ = false;
 };
 
 }  // namespace platform

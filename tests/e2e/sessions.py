@@ -23,7 +23,7 @@ from e2e import Failure, Game, XServer, poll, run_main, tmux_pane, wait_for_pane
 
 
 def key_words(session):
-    """The key words a session holds so far, Idle looks left out."""
+    """The key words of the looks a session holds so far, Idle looks left out."""
     try:
         with open(session, encoding='utf-8') as f:
             lines = f.read().split('\n')[1:-1]
@@ -32,7 +32,7 @@ def key_words(session):
     words = []
     for line in lines:
         parts = line.split()
-        if parts and parts[0] != 'clock':
+        if parts and parts[0].isdigit():
             words += [w for w in parts[1:] if not w.startswith('Idle')]
     return words
 
@@ -258,9 +258,67 @@ def test_killed_and_watched(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def idle_looks(session):
+    """How many looks that brought nothing a session holds."""
+    count = 0
+    with open(session, encoding='utf-8') as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2 and parts[0].isdigit() and parts[1].startswith('Idle'):
+                count += int(parts[1][5:] or 1) if parts[1] != 'Idle' else 1
+    return count
+
+
+def test_motion(args):
+    """The mouse moved over the window while the game waits (the splash, the
+    main menu) records nothing; the game is kept in the sessions folder with
+    the last session the same file, and ends with an ending that --verify
+    finds reproduced."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-sessions-')
+    state = os.path.join(work, 'state', 'minefield')
+    session = os.path.join(state, 'last-session')
+    try:
+        env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, 'state'))
+        game = Window(args, xserver, [], env)
+        wait_until_shown(args, game, work, 'splash', ['--keys', ''])
+
+        def wiggle():
+            for i in range(150):
+                game.xdotool('mousemove', '--window', game.window, str(50 + (i * 37) % 500), str(40 + (i * 53) % 400))
+
+        wiggle()
+        game.xdotool('key', 'Return')
+        wait_until_shown(args, game, work, 'main menu', ['--session', session], 1, session)
+        wiggle()
+        game.xdotool('key', 'Down')
+        wait_until_shown(args, game, work, 'entry 2', ['--session', session], 2, session)
+        idle = idle_looks(session)
+        # A look or two at each wait, none for each motion.
+        if idle > 10:
+            raise Failure('300 mouse motions on waiting screens recorded %d empty looks' % idle)
+        print('ok: mouse motion on the splash and the main menu records no look (%d empty looks in all)' % idle)
+        game.process.terminate()
+        if game.process.wait(10) != 255:
+            raise Failure('SIGTERM did not end the game with 255')
+        kept = sorted(os.listdir(os.path.join(state, 'sessions')))
+        if len(kept) != 1 or not os.path.samefile(os.path.join(state, 'sessions', kept[0]), session):
+            raise Failure('the sessions folder holds %r, not the last session alone' % kept)
+        print('ok: the game is kept in the sessions folder as %s, the last session the same file' % kept[0])
+        verified = subprocess.run([args.replay, '--art', args.art, '--session', session, '--verify'],
+                                  capture_output=True, text=True)
+        if verified.returncode != 0 or 'reproduced' not in verified.stderr:
+            raise Failure('--verify of the window\'s session: %d %s' % (verified.returncode, verified.stderr))
+        print('ok: --verify finds the window\'s ending reproduced')
+    finally:
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     return run_main(lambda args: {'typed': lambda: test_typed(args),
-                                  'killed-watched': lambda: test_killed_and_watched(args)})
+                                  'killed-watched': lambda: test_killed_and_watched(args),
+                                  'motion': lambda: test_motion(args)})
 
 
 if __name__ == '__main__':

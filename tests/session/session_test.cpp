@@ -23,7 +23,9 @@ const ScriptKey kEnter{13, 28};
 const ScriptKey kDown{0, 80};
 const ScriptKey kBreak{0, 0, true};
 
-std::string Header() { return "minefield session " + std::string(platform::GameVersion()) + "\n"; }
+// The first line of the files written before the format had its own version.
+std::string FirstHeader() { return "minefield session 1.0.0\n"; }
+std::string Header() { return "minefield session format 2.0\ngame " + std::string(platform::GameVersion()) + "\n"; }
 
 struct Event {
   int clock = -1;  // a clock reading, or a look when -1
@@ -104,13 +106,13 @@ struct ReadCase {
 TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
   const ReadCase cases[] = {
       {"clock readings and looks",
-       Header() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n",
+       FirstHeader() + "clock 5\n16 Idle\n100 Enter\n\nclock 7\n3 Idle*4\n",
        "",
        {5, 7},
        "Idle Enter Idle*4",
        {16, 116, 119}},
-      {"a last line cut short is left out", Header() + "16 Idle\n100 Ent", "", {}, "Idle", {16}, true},
-      {"only a first line", Header(), "", {}, "", {}},
+      {"a last line cut short is left out", FirstHeader() + "16 Idle\n100 Ent", "", {}, "Idle", {16}, true},
+      {"only a first line", FirstHeader(), "", {}, "", {}},
       {"an empty file", "", "empty", {}, "", {}},
       {"another file", "hello\n", "not a minefield session", {}, "", {}},
       {"a first line cut short", "minefield sess", "not a minefield session", {}, "", {}},
@@ -121,16 +123,16 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
        {},
        "",
        {}},
-      {"a look with no keys", Header() + "16\n", "line 2", {}, "", {}},
-      {"two bursts on a line", Header() + "16 Enter | Down\n", "line 2", {}, "", {}},
-      {"Idle with keys", Header() + "1 Enter\n16 Idle Enter\n", "line 3", {}, "", {}},
-      {"a bad time", Header() + "x Enter\n", "line 2", {}, "", {}},
-      {"a bad word", Header() + "16 Enterr\n", "line 2", {}, "", {}},
-      {"a bad clock", Header() + "clock 99999999999\n", "line 2", {}, "", {}},
-      {"a bad count", Header() + "16 Idle*0\n", "line 2", {}, "", {}},
+      {"a look with no keys", FirstHeader() + "16\n", "line 2", {}, "", {}},
+      {"two bursts on a line", FirstHeader() + "16 Enter | Down\n", "line 2", {}, "", {}},
+      {"Idle with keys", FirstHeader() + "1 Enter\n16 Idle Enter\n", "line 3", {}, "", {}},
+      {"a bad time", FirstHeader() + "x Enter\n", "line 2", {}, "", {}},
+      {"a bad word", FirstHeader() + "16 Enterr\n", "line 2", {}, "", {}},
+      {"a bad clock", FirstHeader() + "clock 99999999999\n", "line 2", {}, "", {}},
+      {"a bad count", FirstHeader() + "16 Idle*0\n", "line 2", {}, "", {}},
       {"more empty looks than any game makes",
-       Header() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
-                  "0 Idle*1000000\n1 Enter\n0 Idle\n",
+       FirstHeader() + "0 Idle*1000000\n0 Idle*1000000\n0 Idle*1000000\n"
+                       "0 Idle*1000000\n1 Enter\n0 Idle\n",
        "line 7: more than 4000000 looks",
        {},
        "",
@@ -179,7 +181,7 @@ class WordRule : public ::testing::TestWithParam<WordRuleCase> {};
 TEST_P(WordRule, RunnerAndWatchReadASessionLineAlike) {
   const WordRuleCase& c = GetParam();
   std::string error;
-  const auto session = platform::ReadSession(Header() + c.line + "\n", error);
+  const auto session = platform::ReadSession(FirstHeader() + c.line + "\n", error);
   if (c.script.empty()) {
     ASSERT_FALSE(session.has_value()) << platform::SessionKeyScript(*session);
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -239,6 +241,83 @@ INSTANTIATE_TEST_SUITE_P(
                                "bad look count 'Idle*\\x1b' (use Idle or Idle*N, N from 1 to 1000000)"},
                       EchoCase{"KeyByte", "#9\x1b", "bad key byte '#9\\x1b' (use #0 to #255)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The format's versions: a later minor one's unknown lines are skipped with
+// a note, the same minor's are faults, another major is refused.
+TEST(SessionReader, ReadsEveryMinorVersionOfItsMajor) {
+  struct VersionCase {
+    const char* name;
+    std::string text;
+    const char* error;  // part of the reason, or none
+    uint64_t skipped;
+  };
+  const std::string body = "game 9.9.9\nclock 5\nweather sunny\n16 Enter\n";
+  const VersionCase cases[] = {
+      {"a later minor version", "minefield session format 2.7\n" + body, nullptr, 1},
+      {"this version", "minefield session format 2.0\n" + body, "line 4", 0},
+      {"another major version", "minefield session format 3.0\n" + body, "a session of format 3.0", 0},
+      {"no minor version", "minefield session format 2\n" + body, "MAJOR.MINOR", 0},
+  };
+  for (const VersionCase& c : cases) {
+    std::string error;
+    const auto session = platform::ReadSession(c.text, error);
+    if (c.error != nullptr) {
+      EXPECT_FALSE(session.has_value()) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
+    EXPECT_EQ(session->skipped_lines, c.skipped) << c.name;
+    EXPECT_EQ(session->game_version, "9.9.9") << c.name;
+    EXPECT_EQ(platform::SessionKeyScript(*session), "Enter") << c.name;
+    const std::vector<std::string> notes = platform::SessionNotes(*session);
+    ASSERT_EQ(notes.size(), 1U) << c.name;
+    EXPECT_NE(notes[0].find("1 line(s) it doesn't know were skipped"), std::string::npos) << notes[0];
+  }
+}
+
+// The note of a stopped recording: the writer's words stand whole, other
+// bytes from the file are quoted, so a shared session can't reach the
+// terminal with a control.
+TEST(SessionReader, TellsAStoppedRecordingWithNoControlByte) {
+  const struct {
+    const char* name;
+    std::string stopped;
+    std::string note;
+  } cases[] = {
+      {"the writer's words", "at the largest session a reader takes",
+       "its recording stopped before the game ended: at the largest session a reader takes"},
+      {"a clear-screen sequence", "now\x1b[2J", "its recording stopped before the game ended: now\\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto session = platform::ReadSession(Header() + "16 Enter\nstopped " + c.stopped + "\n", error);
+    ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
+    const std::vector<std::string> notes = platform::SessionNotes(*session);
+    ASSERT_EQ(notes.size(), 1U) << c.name;
+    EXPECT_EQ(notes[0], c.note) << c.name;
+  }
+}
+
+// A game that looks for keys more often than a reader takes: the session
+// stops with a line saying so, and what it wrote reads back.
+TEST(SessionWriter, StopsWithinWhatTheReaderTakes) {
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; });
+  uint64_t ms = 0;
+  for (uint64_t look = 0; look < platform::kMostIdleLooksInAll + 5000; ++look) {
+    writer.Look(look % 1000 == 999 ? KeyBurst{kEnter} : KeyBurst{}, ++ms);
+  }
+  writer.End({0, platform::Digest("", 0), platform::Digest("", 0)});
+  std::string error;
+  const auto session = platform::ReadSession(text, error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(session->stopped, "at the most looks that find nothing a reader takes");
+  EXPECT_FALSE(session->end.has_value());
+  uint64_t idle = 0;
+  for (const auto& look : session->looks) idle += look.keys.empty() ? look.count : 0;
+  EXPECT_EQ(idle, platform::kMostIdleLooksInAll);
+}
 
 // The bytes a program reads from a script, one ReadKey after another.
 std::vector<int> BytesRead(const std::string& script) {

@@ -1,6 +1,7 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,13 +11,36 @@
 #include "app/art_folder.h"
 #include "app/memory_to_start.h"
 #include "app/minefield/options.h"
+#include "app/replay/replay.h"
+#include "app/replay/summary.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/watch_host.h"
+#include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
 #include "shell/program.h"
+
+// The pictures the game looks for: in the current directory first, as the
+// game always did, so a folder of other pictures is a skin, whole or
+// partial; then among the game's own.
+static std::vector<std::string> PictureFolders() {
+  std::vector<std::string> folders = {"."};
+  for (std::string& folder : art_folder::OwnArtFolders(MINEFIELD_BUILD_BINARY_DIR, MINEFIELD_BUILD_ART_DIR,
+                                                       MINEFIELD_RELATIVE_ART_DIR, MINEFIELD_INSTALLED_ART_DIR)) {
+    folders.push_back(std::move(folder));
+  }
+  return folders;
+}
+
+// --history: every kept game replayed, and the figures.
+static int History() {
+  const std::vector<replay::Game> games =
+      replay::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
+  const std::string text = replay::SummaryText(games);
+  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
   if (!memory_to_start::Enough()) {
@@ -34,6 +58,7 @@ int main(int argc, char** argv) {
         choices->help ? game_options::Usage() : std::string("minefield ").append(platform::GameVersion()).append("\n");
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (choices->history) return History();
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
     watched = platform::ReadSessionFile(choices->watch, error);
@@ -41,20 +66,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), error.c_str());
       return 2;
     }
-    if (watched->cut_short) {
-      std::fprintf(stderr, "minefield: %s: its last line is cut short and left out\n", choices->watch.c_str());
+    for (const std::string& note : platform::SessionNotes(*watched)) {
+      std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), note.c_str());
+    }
+    // The same file under another name is refused too.
+    std::error_code failed;
+    if (!choices->record.empty() && std::filesystem::equivalent(choices->watch, choices->record, failed)) {
+      std::fprintf(stderr, "minefield: --record would write over the session --watch plays\n");
+      return 2;
+    }
+    if (!replay::OtherPictures(*watched, PictureFolders()).empty()) {
+      std::fprintf(stderr, "minefield: %s: played with other pictures than these: what it shows may differ\n",
+                   choices->watch.c_str());
     }
   }
-
-  // A picture is looked for in the current directory first, as the game
-  // always did, so a folder of other pictures is a skin, whole or partial;
-  // then among the game's own.
-  std::vector<std::string> folders = {"."};
-  for (std::string& folder : art_folder::OwnArtFolders(MINEFIELD_BUILD_BINARY_DIR, MINEFIELD_BUILD_ART_DIR,
-                                                       MINEFIELD_RELATIVE_ART_DIR, MINEFIELD_INSTALLED_ART_DIR)) {
-    folders.push_back(std::move(folder));
-  }
-  platform::SetFileFolders(std::move(folders));
+  platform::SetFileFolders(PictureFolders());
   // A failure outside the program's own steps (no memory, no thread) ends
   // it with one line and status 1, never an abort.
   try {
@@ -66,20 +92,24 @@ int main(int argc, char** argv) {
       watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
       host = watch.get();
     }
-    // The last session is kept unless asked not to, or a session is watched.
-    std::string record = choices->record;
-    const bool keep_last = record.empty() && !choices->no_record && !watched;
-    if (keep_last) {
-      record = platform::LastSessionPath();
-      if (!record.empty()) platform::MakeFoldersFor(record);
-    }
+    // Every game is kept unless asked not to, or a session is watched.
+    const std::string& record = choices->record;
+    const bool keep = record.empty() && !choices->no_record && !watched && !platform::SessionsFolder().empty();
     std::unique_ptr<platform::SessionFile> file;
     std::unique_ptr<platform::SessionWriter> writer;
     std::unique_ptr<platform::RecordingHost> recorder;
-    if (!record.empty()) {
-      file = std::make_unique<platform::SessionFile>(record, keep_last);
+    std::string started;
+    if (keep) {
+      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started);
+    } else if (!record.empty()) {
+      file = std::make_unique<platform::SessionFile>(record, false);
+      started = platform::LocalTimeNow();
+    }
+    if (file != nullptr) {
+      file->GatherWrites();
       if (!file->failed()) {
-        writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); });
+        writer =
+            std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); }, started);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
         host = recorder.get();
       }

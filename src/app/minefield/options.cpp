@@ -34,6 +34,7 @@ bool Speed(Choices& c, std::string_view, std::string_view value, std::string& er
 bool CheckTogether(const Choices& c, std::string& error) {
   if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
   if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
+  if (!c.watch.empty() && c.watch == c.record) error = "--record would write over the session --watch plays";
   return error.empty();
 }
 
@@ -42,13 +43,15 @@ const Option kOptions[] = {
     {"--help", "", "show this help and exit", [](Choices& c, auto, auto, std::string&) { return c.help = true; }},
     {"--version", "", "show the version and exit",
      [](Choices& c, auto, auto, std::string&) { return c.version = true; }},
-    {"--record", "FILE", "record the game into FILE, not the last session",
+    {"--record", "FILE", "record the game into FILE, not with the games kept",
      [](Choices& c, auto name, auto file, std::string& error) { return File(c.record, name, file, error); }},
-    {"--no-record", "", "keep no last session",
+    {"--no-record", "", "keep no session of this game",
      [](Choices& c, auto, auto, std::string&) { return c.no_record = true; }},
     {"--watch", "FILE", "play the session in FILE back, then play on from there",
      [](Choices& c, auto name, auto file, std::string& error) { return File(c.watch, name, file, error); }},
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
+    {"--history", "", "list the games kept and each level's figures, and exit",
+     [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
 };
@@ -83,9 +86,11 @@ std::string Usage() {
       "current folder first, then among the game's own, so a folder of\n"
       "pictures is a skin.\n"
       "\n"
-      "Every game is recorded as it goes, into\n"
-      "$XDG_STATE_HOME/minefield/last-session (~/.local/state/minefield/...),\n"
-      "replacing the one before; minefield-replay --session FILE replays it.\n"
+      "Every game is recorded as it goes and kept, in\n"
+      "$XDG_STATE_HOME/minefield/sessions/ (~/.local/state/minefield/...), one\n"
+      "file a game named by its start; last-session there is the newest. The\n"
+      "newest 10,000 games or 50 MB are kept. minefield --history lists them;\n"
+      "minefield-replay --session FILE replays one.\n"
       "\n"
       "Exit status:\n"
       "  0    QUIT chosen in the main menu\n"

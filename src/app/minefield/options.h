@@ -20,6 +20,7 @@ struct Choices {
   double speed = 1;
   bool speed_given = false;
   bool whole_pixels = false;  // the picture only at whole multiples
+  bool history = false;       // list the kept games and their figures
 };
 
 // Parses the arguments after the program's name. On a fault returns

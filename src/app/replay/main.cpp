@@ -1,5 +1,6 @@
 // minefield-replay: runs the whole game on the headless host, for tests, bug
 // reports and screenshots.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -7,9 +8,22 @@
 
 #include "app/memory_to_start.h"
 #include "app/replay/replay.h"
+#include "app/replay/summary.h"
 #include "session/session.h"
 
 static int Replay(int argc, char** argv);
+
+// The games of the sessions named and each level's figures, on standard
+// output; status 1 when a session could not be read.
+static int Summary(const replay::Options& options, const std::vector<std::string>& files) {
+  const std::vector<replay::Game> games = replay::ReplayGames(files, {options.art_dir});
+  bool unread = false;
+  for (const replay::Game& game : games) unread |= !game.error.empty();
+  const std::string text = replay::SummaryText(games);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) return 2;
+  return unread ? 1 : 0;
+}
 
 // Whatever fails outside the program's own steps (memory, a file system) is
 // one line and status 2, never an abort.
@@ -35,7 +49,18 @@ static int Replay(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  const auto options = replay::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // --summary FILE...: every argument after it is a session.
+  std::vector<std::string> summary;
+  if (const auto at = std::find(args.begin(), args.end(), "--summary"); at != args.end()) {
+    summary.assign(at + 1, args.end());
+    args.erase(at, args.end());
+    if (summary.empty()) {
+      std::fprintf(stderr, "minefield-replay: --summary needs the session files after it\n");
+      return 2;
+    }
+  }
+  const auto options = replay::ParseArguments(args, error);
   if (!options) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
@@ -49,9 +74,20 @@ static int Replay(int argc, char** argv) {
     std::printf("minefield-replay %s\n", std::string(platform::GameVersion()).c_str());
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
-  if (!options->session_note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.c_str());
+  if (!summary.empty()) return Summary(*options, summary);
+  for (size_t start = 0; start < options->session_note.size();) {
+    const size_t end = std::min(options->session_note.find('\n', start), options->session_note.size());
+    std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.substr(start, end - start).c_str());
+    start = end + 1;
+  }
   if (options->print_command) {
-    const std::string line = replay::CommandLine(*options);
+    std::string line;
+    std::string note;
+    if (!replay::PrintedCommand(*options, line, note, error)) {
+      std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
+      return 2;
+    }
+    if (!note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", note.c_str());
     std::fwrite(line.data(), 1, line.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
@@ -64,6 +100,12 @@ static int Replay(int argc, char** argv) {
     if (!result.write_error.empty()) {
       std::fprintf(stderr, "minefield-replay: %s\n", result.write_error.c_str());
       return 2;
+    }
+    if (options->verify) {
+      std::string line;
+      const bool same = replay::Verify(*options, result, line);
+      std::fprintf(stderr, "minefield-replay: %s\n", line.c_str());
+      return same ? 0 : 1;
     }
     return 0;
   } catch (const std::exception& e) {

@@ -20,6 +20,7 @@
 #include "dos/screen.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
+#include "session/recording_host.h"
 #include "session/session.h"
 #include "session/texts.h"
 #include "shell/program.h"
@@ -54,6 +55,34 @@ static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
   }
 }
 
+// The pictures a session names that the art folder holds otherwise, or not
+// at all, as the program would find them.
+std::vector<std::string> OtherPictures(const platform::Session& session) {
+  std::vector<std::string> other;
+  for (const platform::SessionPicture& picture : session.pictures) {
+    RecordFile file;
+    std::string digest;
+    if (OpenRecordFile(file, picture.name, 1)) {
+      digest = file.opened.bytes != nullptr ? platform::Digest(file.opened.bytes, static_cast<size_t>(file.opened.size))
+                                            : platform::FileDigest(file.opened.path);
+    }
+    if (digest != picture.digest) other.push_back(picture.name);
+  }
+  return other;
+}
+
+std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders) {
+  if (session.pictures.empty()) return {};
+  platform::SetFileFolders(folders);
+  std::vector<std::string> other = OtherPictures(session);
+  platform::SetFileFolders({"."});
+  return other;
+}
+
+static void AddNote(Options& options, const std::string& note) {
+  options.session_note += (options.session_note.empty() ? "" : "\n") + options.session + ": " + note;
+}
+
 // The clock and the keys from a session file.
 static bool LoadSession(Options& options, std::string& error) {
   const auto session = platform::ReadSessionFile(options.session, error);
@@ -63,7 +92,32 @@ static bool LoadSession(Options& options, std::string& error) {
   }
   options.clock = session->clock;
   options.keys = platform::SessionKeyScript(*session);
-  if (session->cut_short) options.session_note = options.session + ": its last line is cut short and left out";
+  options.recorded_end = session->end;
+  for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
+  const std::vector<std::string> other = OtherPictures(*session, {options.art_dir});
+  if (!other.empty()) {
+    std::string names;
+    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
+    AddNote(options, "played with other pictures than these (" + names + "): the replay may differ from the game");
+  }
+  return true;
+}
+
+// A key script from a file, read as a session is: at most so many bytes.
+static bool LoadKeysFile(Options& options, std::string& error) {
+  std::ifstream in(options.keys_file, std::ios::binary);
+  if (!in) {
+    error = "--keys-file: can't read '" + options.keys_file + "'";
+    return false;
+  }
+  std::string text(static_cast<size_t>(platform::kMostSessionBytes) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad() || text.size() > platform::kMostSessionBytes) {
+    error = "--keys-file: '" + options.keys_file + "' can't be read whole, or is larger than a session";
+    return false;
+  }
+  options.keys = std::move(text);
   return true;
 }
 
@@ -214,11 +268,18 @@ const Option kOptions[] = {
        p.options.keys = keys;
        return p.keys_given = true;
      }},
+    {"--keys-file", "FILE", "read the key script from FILE",
+     [](Parsed& p, auto, auto file, std::string&) {
+       p.options.keys_file = file;
+       return p.keys_given = true;
+     }},
     {"--session", "FILE", "the clock and the keys of a session minefield recorded",
      [](Parsed& p, auto, auto file, std::string&) {
        p.options.session = file;
        return true;
      }},
+    {"--verify", "", "say whether the replay ends as the session recorded (status 0 or 1)",
+     [](Parsed& p, auto, auto, std::string&) { return p.options.verify = true; }},
     {"--print-command", "", "print the run as one command line instead of running it",
      [](Parsed& p, auto, auto, std::string&) { return p.options.print_command = true; }},
     {"--no-graphics", "", "the graphics screen fails to open",
@@ -244,9 +305,12 @@ std::string Usage() {
          "\n"
          "Options:\n" +
          command_line::OptionLines<Parsed>(kOptions) +
+         "  --summary FILE...     replay each session named and list its games and\n"
+         "                        each level's figures (it comes last)\n"
          "\n"
-         "Exit status: 0 when the run is done and its outputs written, 2 for a\n"
-         "command line it can't use or an output it can't write.\n";
+         "Exit status: 0 when the run is done and its outputs written; 1 when\n"
+         "--verify finds the ending differs, or --summary can't read a session;\n"
+         "2 for a command line it can't use or an output it can't write.\n";
 }
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
@@ -264,6 +328,15 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     error = "--seed or --clock, not both";
     return std::nullopt;
   }
+  if (!options.keys_file.empty() && !options.keys.empty()) {
+    error = "--keys or --keys-file, not both";
+    return std::nullopt;
+  }
+  if (options.verify && options.session.empty()) {
+    error = "--verify checks a --session";
+    return std::nullopt;
+  }
+  if (!options.keys_file.empty() && !LoadKeysFile(options, error)) return std::nullopt;
   if (!options.session.empty() && !LoadSession(options, error)) return std::nullopt;
   std::string key_error;
   if (!platform::ParseKeyScript(options.keys, key_error)) {
@@ -395,6 +468,51 @@ std::string CommandLine(const Options& options) {
     line += Quoted(word);
   }
   return line + "\n";
+}
+
+// Arguments past this many bytes are too many for one command line.
+constexpr size_t kMostCommandBytes = 100000;
+
+bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error) {
+  line = CommandLine(options);
+  if (line.size() <= kMostCommandBytes || options.session.empty()) return true;
+  const std::string keys_path = options.session + ".keys";
+  std::ofstream out(keys_path, std::ios::binary | std::ios::trunc);
+  out << options.keys << '\n';
+  out.close();
+  if (!out) {
+    error = "the keys are too many for one command line, and '" + keys_path + "' can't be written";
+    return false;
+  }
+  Options shorter = options;
+  shorter.keys.clear();
+  line = CommandLine(shorter);
+  line.insert(line.size() - 1, " --keys-file " + Quoted(keys_path));
+  note = "the keys are too many for one command line: they are in " + keys_path;
+  return true;
+}
+
+bool Verify(const Options& options, const Result& result, std::string& line) {
+  const std::string name = options.session + ": ";
+  if (!options.recorded_end) {
+    line = name + "no ending recorded (the game was stopped, or the file is older): nothing to check";
+    return false;
+  }
+  const platform::SessionEnd& want = *options.recorded_end;
+  std::string differs;
+  if (result.end.waiting) {
+    differs = "the replay ran out of keys before the program ended";
+  } else if (result.end.status != want.status) {
+    differs = "it ended with status " + std::to_string(result.end.status) + ", not " + std::to_string(want.status);
+  } else if (platform::ScreenDigest(platform::Screen.pixels) != want.screen) {
+    differs = "its last graphics screen differs";
+  } else if (platform::TextDigest(platform::Console) != want.text) {
+    differs = "its last text screen differs";
+  }
+  line = differs.empty() ? name + "reproduced: status " + std::to_string(want.status) +
+                               ", the last screen and text screen as recorded"
+                         : name + "not reproduced: " + differs;
+  return differs.empty();
 }
 
 static void WriteText(const std::string& path, const std::string& text) {

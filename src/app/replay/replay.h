@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "session/session.h"
 
 namespace replay {
 
@@ -20,9 +21,16 @@ struct Options {
   // --session: the file that gave the clock and the keys; a note for the
   // user when it had to leave something out.
   std::string session;
-  std::string session_note;
+  std::string session_note;  // one line or more
+  // --keys-file: the key script read from a file, as --keys gives it.
+  std::string keys_file;
+  // --verify: what the session recorded of its ending, for the run to be
+  // held against.
+  std::optional<platform::SessionEnd> recorded_end;
   // --print-command: print the run as one command line instead of running.
   bool print_command = false;
+  // --verify: whether the run ends as the session recorded.
+  bool verify = false;
   // The arguments that are neither the session nor the printing.
   std::vector<std::string> other_args;
   bool no_graphics = false;
@@ -60,6 +68,21 @@ Result Run(const Options& options);
 // The run as one minefield-replay command line, with --clock and --keys in
 // place of a session, quoted for a POSIX shell.
 std::string CommandLine(const Options& options);
+// As CommandLine; when the keys are too many for a command line (the
+// system takes 128 KiB of arguments), they are written to the session's
+// name with ".keys" added, and the line reads them with --keys-file. note
+// says so; false with why in error when that file can't be written.
+bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error);
+
+// The pictures a session names that the folders hold otherwise, or not at
+// all, found as the program finds them.
+std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
+// The same in the file folders set now.
+std::vector<std::string> OtherPictures(const platform::Session& session);
+
+// --verify: whether the run that ended so reproduced the session's recorded
+// ending (status and the digests of the last screens), as one line.
+bool Verify(const Options& options, const Result& result, std::string& line);
 
 // The text screen as --console writes it, and the ending as --report does,
 // from the services as they stand now.

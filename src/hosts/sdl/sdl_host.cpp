@@ -198,14 +198,18 @@ bool SdlHost::WaitForKeys(KeyWait how) {
   if (!window_.is_open()) return WaitOnTerminal(how);
   const bool block = how == KeyWait::Block;
   if (NoteSignalBreak()) return block;
-  const int timeout = block || how == KeyWait::Idle ? -1 : kPollMilliseconds;
+  // An idle look waits as a read does: a window event that brings no key
+  // (motion, focus, a repaint) changes nothing the program sees, so it
+  // doesn't end the look, and the session holds no look for it.
+  const bool until_key = block || how == KeyWait::Idle;
+  const int timeout = until_key ? -1 : kPollMilliseconds;
   if (window_.display_fd() >= 0) {
-    WaitOnDisplayConnection(timeout, block);
+    WaitOnDisplayConnection(timeout, until_key);
   } else {
     // SDL's wait ends at any event: a read waits on until a key.
     do {
       WaitInSdl(timeout);
-    } while (block && !KeyWaiting());
+    } while (until_key && !KeyWaiting());
   }
   return block && KeyWaiting();
 }

@@ -6,6 +6,14 @@
 
 namespace platform::sdl {
 
+std::chrono::microseconds WatchDelay(uint64_t end_ms, double speed) {
+  // A session's times may add up to thousands of years, more than the clock's
+  // nanoseconds hold: a wait that long is cut to about three years.
+  constexpr double kLongestMicroseconds = 1e14;
+  const double wanted = static_cast<double>(end_ms) * 1000.0 / speed;
+  return std::chrono::microseconds(static_cast<int64_t>(std::llround(std::min(wanted, kLongestMicroseconds))));
+}
+
 WatchHost::WatchHost(SdlHost& window, Session session, double speed)
     : window_(window), session_(std::move(session)), speed_(speed), start_(std::chrono::steady_clock::now()) {
   window_.set_game_keys_ignored(!session_.looks.empty());
@@ -17,8 +25,7 @@ bool WatchHost::WaitForKeys(KeyWait how) {
   if (next_look_ >= session_.looks.size()) return window_.WaitForKeys(how);
   const SessionLook& look = session_.looks[next_look_];
   if (++taken_of_run_ == look.count) {
-    const auto due = start_ + std::chrono::microseconds(static_cast<int64_t>(
-                                  std::llround(static_cast<double>(look.end_ms) * 1000.0 / speed_)));
+    const auto due = start_ + WatchDelay(look.end_ms, speed_);
     for (auto now = std::chrono::steady_clock::now(); now < due && !BreakPending();
          now = std::chrono::steady_clock::now()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;

@@ -15,6 +15,10 @@
 
 namespace platform::sdl {
 
+// How long after the start a look that ended at end_ms is given, at this
+// speed; never so long that the clock's time can't hold it.
+std::chrono::microseconds WatchDelay(uint64_t end_ms, double speed);
+
 class WatchHost : public Host {
  public:
   WatchHost(SdlHost& window, Session session, double speed);

@@ -1,0 +1,281 @@
+// The games seen again: the figures of --summary and --history against games
+// worked out by hand, the first format's files replaying as they always did,
+// a replay with other pictures saying so, --verify, the bounded reading of a
+// session and a command line for a session of any length.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/replay/replay.h"
+#include "app/replay/summary.h"
+#include "dos/record_file.h"
+#include "dos/run.h"
+#include "session/recording_host.h"
+#include "session/session.h"
+#include "shell/program.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ArtDir() {
+  const char* art = std::getenv("MINEFIELD_ART_DIR");
+  return art != nullptr ? art : "";
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every cell of the 8 x 8 board flagged, row by row from the top left: a
+// win, since a flag counts as resolved.
+std::string FlagEveryCell() {
+  std::string keys = "Up | Left";
+  for (int row = 0; row < 8; ++row) {
+    keys += " | Enter";
+    for (int col = 0; col < 7; ++col) keys += std::string(row % 2 == 0 ? " | Right" : " | Left") + " | Enter";
+    if (row < 7) keys += " | Down";
+  }
+  return keys;
+}
+
+// A game played on the headless host and recorded, each look then made to
+// end 100 ms after the one before, as if typed at that pace.
+std::string Recorded(const std::string& keys, uint32_t seed) {
+  std::string error;
+  platform::HeadlessHost host(*platform::ParseKeyScript(keys, error), seed);
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; }, "2026-12-24T10:00:00+0000");
+  platform::RecordingHost recorder(host, writer);
+  platform::SetFileFolders({ArtDir()});
+  platform::RunProgram(recorder, MinefieldProgram);
+  platform::SetFileFolders({"."});
+  std::istringstream lines(text);
+  std::string paced;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') line = "100" + line.substr(line.find(' '));
+    paced += line + "\n";
+  }
+  return paced;
+}
+
+const std::string kWon = "x | Enter | Enter | " + FlagEveryCell() + " | x | Down | Down | Enter | x";
+// Seed 39595 puts a mine under the cursor's first cell.
+const std::string kLost = "x | Enter | Enter | Space | x | Down | Down | Enter | x";
+const std::string kBreak = "x | Enter | Down | Down | Enter | Right | Break";
+const std::string kQuit = "x | Down | Down | Enter | x";
+const std::string kTabEsc = "x | Enter | Enter | Tab | Right | Esc | Down | Down | Enter | x";
+
+TEST(Summary, FiguresAsWorkedOutByHand) {
+  ASSERT_FALSE(ArtDir().empty());
+  test_support::TempDir folder;
+  const std::pair<std::string, uint32_t> played[] = {{kWon, 118}, {kWon, 5},  {kLost, 39595},
+                                                     {kBreak, 7}, {kQuit, 3}, {kTabEsc, 9}};
+  std::vector<std::string> paths;
+  for (const auto& [keys, seed] : played) {
+    paths.push_back((folder.path() / ("game" + std::to_string(paths.size()))).string());
+    std::ofstream(paths.back()) << Recorded(keys, seed);
+  }
+  std::vector<replay::Game> games;
+  for (const std::string& path : paths) games.push_back(replay::ReplayGame(path, {ArtDir()}));
+  using replay::BoardEnd;
+  struct Want {
+    int status;
+    uint64_t keys, ms;
+    std::vector<std::tuple<int, BoardEnd, uint64_t, uint64_t>> boards;  // level, end, keys, ms
+  };
+  // A board's time runs from the look of the key that dealt it to the look
+  // of the key that ended it, 100 ms a look; its keys are those after the deal.
+  const Want want[] = {
+      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12900}}},
+      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12900}}},
+      {0, 9, 900, {{1, BoardEnd::Lost, 1, 100}}},
+      {255, 6, 700, {{3, BoardEnd::Unfinished, 1, 200}}},  // to the look of the Break
+      {0, 5, 500, {}},
+      {0, 10, 1000, {{1, BoardEnd::NewDeal, 1, 100}, {1, BoardEnd::LeftWithEsc, 2, 200}}},
+  };
+  ASSERT_EQ(games.size(), std::size(want));
+  for (size_t i = 0; i < games.size(); ++i) {
+    const replay::Game& game = games[i];
+    EXPECT_EQ(game.error, "") << i;
+    EXPECT_EQ(game.when, "2026-12-24 10:00:00") << i;
+    EXPECT_EQ(game.end.status, want[i].status) << i;
+    EXPECT_FALSE(game.end.waiting) << i;
+    EXPECT_EQ(game.keys, want[i].keys) << i;
+    EXPECT_EQ(game.ms, want[i].ms) << i;
+    EXPECT_FALSE(game.other_pictures) << i;
+    std::vector<std::tuple<int, BoardEnd, uint64_t, uint64_t>> boards;
+    for (const replay::Board& board : game.boards) boards.emplace_back(board.level, board.end, board.keys, board.ms);
+    EXPECT_EQ(boards, want[i].boards) << i;
+  }
+  const std::string text = replay::SummaryText(games);
+  EXPECT_NE(text.find("8x8, 10 mines         5     2     1    0:12.9                    2\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("16x16, 40 mines       0     0     0         -                    0\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("30x16, 99 mines       1     0     0         -                    0\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("2026-12-24 10:00:00  Ctrl-Break            6 keys    0:00.7  " + paths[3]), std::string::npos)
+      << text;
+}
+
+// The files that the first format's writer made replay into the screens the
+// runner showed for them then.
+class FirstFormat : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FirstFormat, ReplaysAsBefore) {
+  const fs::path fixtures = fs::path(MINEFIELD_TEST_SOURCE_DIR) / "session" / "format-1.0.0";
+  const std::string name = GetParam();
+  test_support::TempDir out;
+  std::string error;
+  auto options = replay::ParseArguments({"--art", ArtDir(), "--session", (fixtures / (name + ".session")).string(),
+                                         "--screen", (out.path() / "s.png").string(), "--console",
+                                         (out.path() / "c").string(), "--report", (out.path() / "r").string()},
+                                        error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->session_note, "");
+  const replay::Result result = replay::Run(*options);
+  EXPECT_EQ(result.write_error, "");
+  EXPECT_TRUE(Read(out.path() / "s.png") == Read(fixtures / (name + ".png")));
+  EXPECT_EQ(Read(out.path() / "c"), Read(fixtures / (name + ".console")));
+  EXPECT_EQ(Read(out.path() / "r"), Read(fixtures / (name + ".report")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FirstFormat, ::testing::Values("idle-quit", "lost-esc-break", "won-quit"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
+
+// --verify: the session's own replay is reproduced; one with a change
+// planted, in a picture the game draws or in what the session recorded, is
+// not.
+struct VerifyCase {
+  const char* name;
+  const char* picture;  // a picture of the art folder to change, or none
+  const char* from;     // a change to the session's text, or none
+  const char* to;
+  bool reproduced;
+  const char* says;
+};
+
+class Verify : public ::testing::TestWithParam<VerifyCase> {};
+
+TEST_P(Verify, SaysWhetherTheReplayReproducedTheEnding) {
+  const VerifyCase& c = GetParam();
+  test_support::TempDir folder;
+  const fs::path art = folder.path() / "art";
+  fs::copy(ArtDir(), art);
+  std::string text = Recorded(kLost, 39595);
+  if (c.from != nullptr) {
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string_view(c.from).size(), c.to);
+  }
+  if (c.picture != nullptr) {
+    std::fstream picture(art / c.picture, std::ios::in | std::ios::out | std::ios::binary);
+    picture.seekp(-40, std::ios::end);
+    picture.write("\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+  }
+  const std::string session = (folder.path() / "s").string();
+  std::ofstream(session) << text;
+  std::string error;
+  auto options = replay::ParseArguments({"--art", art.string(), "--session", session, "--verify"}, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  // A changed picture is told before the run.
+  EXPECT_EQ(options->session_note.find("other pictures") != std::string::npos, c.picture != nullptr)
+      << options->session_note;
+  const replay::Result result = replay::Run(*options);
+  std::string line;
+  EXPECT_EQ(replay::Verify(*options, result, line), c.reproduced) << line;
+  EXPECT_NE(line.find(c.says), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, Verify,
+    ::testing::Values(
+        VerifyCase{"untouched", nullptr, nullptr, nullptr, true, "reproduced: status 0"},
+        VerifyCase{"a_picture_drawn_last", "menu.vlk", nullptr, nullptr, false,
+                   "not reproduced: its last graphics screen differs"},
+        VerifyCase{"another_status", nullptr, "end status 0", "end status 1", false, "ended with status 0, not 1"},
+        VerifyCase{"another_key", nullptr, " Space\n", " Right\n", false, "not reproduced"},
+        VerifyCase{"no_ending", nullptr, "end status", "stopped by hand, status", false, "no ending recorded"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bounded reading: a session larger than any the game writes, an endless
+// device and an endless pipe are refused in one line.
+TEST(SessionReading, RefusesWhatIsTooLargeOrNeverEnds) {
+  test_support::TempDir folder;
+  const std::string large = (folder.path() / "large").string();
+  { std::ofstream(large) << "minefield session format 2.0\n"; }
+  fs::resize_file(large, platform::kMostSessionBytes + 1);
+  const std::string fifo = (folder.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The reader stops reading before the writer stops writing.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::atomic<bool> stop = false;
+  std::thread endless([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string line = "1 Enter\n";
+    std::string block = "minefield session format 2.0\n";
+    while (block.size() < 65536) block += line;
+    while (!stop && write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  });
+  for (const std::string& path : {large, std::string("/dev/zero"), fifo}) {
+    std::string error;
+    EXPECT_FALSE(replay::ParseArguments({"--session", path}, error).has_value()) << path;
+    EXPECT_NE(error.find("larger than 64 MB"), std::string::npos) << path << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  stop = true;
+  endless.join();
+}
+
+// A session too long for one command line prints one that reads its keys
+// from a file beside it, and that command replays the same game.
+TEST(SessionOption, PrintsACommandForASessionOfAnyLength) {
+  test_support::TempDir folder;
+  std::string text = "minefield session format 2.0\nclock 118\n1 x\n1 Enter\n1 Enter\n";
+  for (int i = 0; i < 30000; ++i) text += i % 2 == 0 ? "1 Right\n" : "1 Left\n";
+  const std::string session = (folder.path() / "long").string();
+  std::ofstream(session) << text;
+  const std::string art = "--art=" + ArtDir();
+  std::string error;
+  auto options = replay::ParseArguments({art, "--session", session, "--print-command"}, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  std::string line;
+  std::string note;
+  ASSERT_TRUE(replay::PrintedCommand(*options, line, note, error)) << error;
+  EXPECT_LT(line.size(), 1000U);
+  EXPECT_NE(line.find("--keys-file"), std::string::npos) << line;
+  EXPECT_NE(note.find(session + ".keys"), std::string::npos) << note;
+  const std::string screen = (folder.path() / "printed.png").string();
+  const std::string command = std::string(MINEFIELD_REPLAY_BINARY) +
+                              line.substr(std::string("minefield-replay").size(), line.size() - 17) + " --screen " +
+                              screen;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string direct = (folder.path() / "direct.png").string();
+  const std::string session_command =
+      std::string(MINEFIELD_REPLAY_BINARY) + " " + art + " --session " + session + " --screen " + direct;
+  EXPECT_EQ(std::system(session_command.c_str()), 0);
+  EXPECT_TRUE(Read(screen) == Read(direct));
+  EXPECT_GT(Read(direct).size(), 0U);
+}
+
+}  // namespace

@@ -70,8 +70,8 @@ const std::vector<Shown>& ArrowFrames() {
   return frames;
 }
 
-SDL_Surface* WindowLikeSurface(int w, int h) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+SDL_Surface* WindowLikeSurface(int w, int h, uint32_t format = SDL_PIXELFORMAT_RGB888) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, format);
   if (surface == nullptr) throw std::runtime_error(SDL_GetError());
   return surface;
 }
@@ -105,10 +105,16 @@ void KeyFrame(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 
-// Args: surface width, height.
+// The window surface's formats other than 0xRRGGBB in 32 bits: an X
+// server of depth 16 or 24 bits a pixel.
+constexpr uint32_t kOtherFormats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB24};
+
+// Args: surface width, height; the format (0 the usual 32 bits, 1 16 bits,
+// 2 24 bits).
 void WholeFrame(benchmark::State& state) {
   const std::vector<Shown>& frames = ArrowFrames();
-  SDL_Surface* surface = WindowLikeSurface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  SDL_Surface* surface = WindowLikeSurface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                           kOtherFormats[state.range(2)]);
   FramePainter painter;
   for (auto _ : state) painter.PaintWhole(surface, frames.back().pixels);
   SDL_FreeSurface(surface);
@@ -146,11 +152,15 @@ BENCHMARK(KeyFrame)
     ->Args({1920, 1080, 1, 0})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeFrame)
-    ->ArgNames({"w", "h"})
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1366, 768})
-    ->Args({1920, 1080})
+    ->ArgNames({"w", "h", "format"})
+    ->Args({640, 480, 0})
+    ->Args({1280, 960, 0})
+    ->Args({1366, 768, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1280, 960, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({1280, 960, 2})
+    ->Args({1920, 1080, 2})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(FirstFrame)

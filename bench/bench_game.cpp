@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -34,6 +36,7 @@
 #include "minefield/board.h"
 #include "minefield/game.h"
 #include "minefield/play_helpers.h"
+#include "picture/picture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,6 +95,19 @@ class PictureFolder {
   int watch_ = -1;
 };
 
+// The file folders on disk, counting the pictures asked for: one opening
+// by name for each DrawPicture.
+class CountingFiles : public platform::FileSource {
+ public:
+  bool Open(std::string_view name, platform::OpenedFile& file, int& error) override {
+    ++asked;
+    return platform::DiskFiles().Open(name, file, error);
+  }
+  bool Reopen(platform::OpenedFile& file, int& error) override { return platform::DiskFiles().Reopen(file, error); }
+  long asked = 0;
+};
+CountingFiles counting_files;
+
 // Notes the time and the files opened at each burst it hands over.
 class TimingHost : public platform::HeadlessHost {
  public:
@@ -100,10 +116,12 @@ class TimingHost : public platform::HeadlessHost {
   bool WaitForKeys(platform::KeyWait how) override {
     times.push_back(std::chrono::steady_clock::now());
     openings.push_back(folder_.TakeOpenings());
+    pictures.push_back(counting_files.asked);
     return HeadlessHost::WaitForKeys(how);
   }
   std::vector<std::chrono::steady_clock::time_point> times;
   std::vector<long> openings;
+  std::vector<long> pictures;  // asked for so far
 
  private:
   const PictureFolder& folder_;
@@ -143,6 +161,11 @@ Flood LargestFlood() {
   return best;
 }
 
+const Flood& TheLargestFlood() {
+  static const Flood flood = LargestFlood();
+  return flood;
+}
+
 void Game() {
   int16_t driver = 9;
   int16_t mode = 2;
@@ -161,8 +184,23 @@ std::pair<double, long> PlayKey(const std::string& script, uint32_t seed, const 
   return {std::chrono::duration<double>(host.times[2] - host.times[1]).count(), host.openings[2]};
 }
 
-void MeasureKey(benchmark::State& state, const std::string& script, uint32_t seed) {
+// The pictures drawn between the key's burst and the next.
+PictureFolder& Folder() {
   static PictureFolder folder;
+  return folder;
+}
+
+long PicturesDrawn(const std::string& script, uint32_t seed) {
+  PictureFolder& folder = Folder();
+  platform::SetFileSource(&counting_files);
+  TimingHost host(Bursts(script), seed, folder);
+  platform::RunProgram(host, Game);
+  platform::SetFileSource(nullptr);
+  return host.pictures.size() == 3 ? host.pictures[2] - host.pictures[1] : 0;
+}
+
+void MeasureKey(benchmark::State& state, const std::string& script, uint32_t seed) {
+  PictureFolder& folder = Folder();
   for (auto _ : state) {
     const double seconds = PlayKey(script, seed, folder).first;
     if (seconds < 0) {
@@ -175,22 +213,88 @@ void MeasureKey(benchmark::State& state, const std::string& script, uint32_t see
   const long openings = PlayKey(script, seed, folder).second;
   folder.Watch(false);
   state.counters["file_openings"] = static_cast<double>(openings);
+  state.counters["pictures_drawn"] = static_cast<double>(PicturesDrawn(script, seed));
 }
 
-void BM_SpaceFloodingTheLargestRegion(benchmark::State& state) {
-  static const Flood flood = LargestFlood();
+std::string FloodScript(const Flood& flood) {
   std::string moves;
   for (int c = 2; c < flood.col; ++c) moves += " Right";
   for (int c = 2; c > flood.col; --c) moves += " Left";
   for (int r = 2; r < flood.row; ++r) moves += " Down";
   for (int r = 2; r > flood.row; --r) moves += " Up";
   if (moves.empty()) moves = " x";  // a burst of its own before the Space
-  MeasureKey(state, moves + " | Space | Esc", flood.seed);
+  return moves + " | Space | Esc";
+}
+
+void BM_SpaceFloodingTheLargestRegion(benchmark::State& state) {
+  const Flood& flood = TheLargestFlood();
+  MeasureKey(state, FloodScript(flood), flood.seed);
   state.counters["seed"] = flood.seed;
   state.counters["cells_uncovered"] = static_cast<double>(flood.cells);
 }
 
 void BM_TabDealingAgain(benchmark::State& state) { MeasureKey(state, "x | Tab | Esc", 1); }
+
+// The floor of each key: the same pictures plotted into the screen from
+// bytes already in memory, a byte's two pixels at a time, with no file step
+// and no game around them (a Tab also clears the screen first).
+struct PlainPicture {
+  std::vector<uint8_t> bytes;
+  int32_t w, h, offset, row_bytes;
+};
+
+PlainPicture Plain(int w, int h) {
+  PlainPicture p{test_support::PatternPicture(w, h), w, h, 0, (w + 7) / 8 * 4};
+  p.offset = p.bytes[10] | p.bytes[11] << 8 | p.bytes[12] << 16 | p.bytes[13] << 24;
+  return p;
+}
+
+void Plot(const PlainPicture& p, int x, int y) {
+  static const auto kPairs = [] {
+    std::array<std::array<uint8_t, 2>, 256> pairs{};
+    for (size_t b = 0; b < 256; ++b) pairs[b] = {PictureColourMap[b >> 4], PictureColourMap[b & 0x0F]};
+    return pairs;
+  }();
+  for (int32_t row = 0; row < p.h; ++row) {
+    const int screen_y = y + p.h - row;
+    if (screen_y >= kScreenHeight) continue;
+    const uint8_t* in = p.bytes.data() + p.offset + static_cast<ptrdiff_t>(row) * p.row_bytes;
+    uint8_t* out = platform::Screen.pixels[screen_y] + x;
+    for (int32_t i = 0; i < p.w / 2; ++i) std::memcpy(out + 2 * i, kPairs[in[i]].data(), 2);
+    platform::Screen.drawn_rows[screen_y] = 1;
+  }
+}
+
+void BM_TabDealingAgainFloor(benchmark::State& state) {
+  static const PlainPicture bomb = Plain(40, 40), panel = Plain(640, 56), cell = Plain(20, 20);
+  for (auto _ : state) {
+    std::memset(platform::Screen.pixels, 0, sizeof platform::Screen.pixels);
+    for (int i = 0; i < 16; ++i) {
+      for (int j = 0; j < 12; ++j) Plot(bomb, 40 * i, 40 * j);
+    }
+    Plot(panel, 0, 0);
+    for (int c = 0; c < kCols; ++c) {
+      for (int r = 0; r < kRows; ++r) Plot(cell, 20 + 20 * c, 60 + 20 * r);
+    }
+    benchmark::DoNotOptimize(platform::Screen.pixels[300][300]);
+  }
+}
+
+void BM_SpaceFloodingTheLargestRegionFloor(benchmark::State& state) {
+  static const PlainPicture cell = Plain(20, 20);
+  const auto cells = static_cast<size_t>(PicturesDrawn(FloodScript(TheLargestFlood()), TheLargestFlood().seed));
+  for (auto _ : state) {
+    for (size_t i = 0; i < cells; ++i)
+      Plot(cell, 20 + 20 * static_cast<int>(i % kCols), 60 + 20 * static_cast<int>(i / kCols));
+    benchmark::DoNotOptimize(platform::Screen.pixels[300][300]);
+  }
+}
+
+BENCHMARK(BM_TabDealingAgainFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpaceFloodingTheLargestRegionFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_SpaceFloodingTheLargestRegion)
     ->UseManualTime()

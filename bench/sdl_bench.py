@@ -1,10 +1,23 @@
 """The window host's figures, under X servers of its own (Xvfb): the game
 beside a bare SDL2 program (bench/bare_window.cpp) opened at the game's own
 window size, in rounds taking turns, the medians printed in one table with
-the goals: start to the first frame (from the server's damage events, by
-bench/first_frame.cpp), peak memory, processor time per key, the processor
-time and wake-ups of each waiting screen; and the headless heaviest keys
-from bench_game's results, when scripts/bench has written them.
+the ratio of the two and the goals.
+
+The two programs do alike what the game's window does: SDL's video without
+its signal handlers or the compose table (XCOMPOSEFILE=/dev/null), a
+resizable window made hidden and shown with its first frame through the
+plain window surface, text input on, only the changed part presented for a
+key, the whole surface repainted on an expose, a resize or F11 (full
+screen). The bare program draws no picture, reads no file and records no
+session: what the game spends beyond it is the game's own.
+
+Figures: start to the first frame (from the server's damage events, by
+bench/first_frame.cpp), warm and cold (each program's files dropped from the
+page cache first: the executable, its shared libraries and, for the game,
+its pictures), peak memory, processor time per key, per resize and per F11,
+per key while --watch plays a session back, the processor time and wake-ups
+of each waiting screen; and the headless heaviest keys from bench_game's
+results, when scripts/bench has written them, beside their floor.
 
     python3 bench/sdl_bench.py BUILD
 
@@ -43,6 +56,8 @@ ROUNDS = max(1, int(os.environ.get('BENCH_ROUNDS', '7')))
 DESKTOPS = os.environ.get('BENCH_DESKTOPS', '1024x768 1920x1080').split()
 WAIT = float(os.environ.get('BENCH_WAIT', '2'))
 KEYS = 200
+RESIZES = 6
+WATCH_KEYS = 200
 
 for tool in ('Xvfb', 'xdotool', 'tmux'):
     if shutil.which(tool) is None:
@@ -71,10 +86,14 @@ def none_while_waiting(g, b):
 
 # name: (label, unit, format, goal); printed in this order.
 FIGURES = {
-    'first frame': ('start to first frame', 'ms', '%.1f', within(0.10)),
+    'first frame': ('start to first frame', 'ms', '%.1f', within(0.05)),
+    'cold first frame': ('start to first frame, files not cached', 'ms', '%.1f', within(0.05)),
     'peak memory': ('peak memory (VmHWM)', 'MiB', '%.1f', lambda g, b: (
         'within 2 MiB of bare', b is not None and g <= b + 2)),
     'per key': ('processor per key (%d arrows, 30x16)' % KEYS, 'ms', '%.3f', within(0.10)),
+    'resize': ('processor per resize (%d, on the board)' % RESIZES, 'ms', '%.2f', under(3, 'ms')),
+    'F11': ('processor per F11 (in and out of full screen)', 'ms', '%.2f', under(3, 'ms')),
+    'watch per key': ('processor per key under --watch (bare: per key)', 'ms', '%.3f', within(0.10)),
 }
 SCREENS = ('splash', 'main menu', 'help page', 'end of a game', 'closing screen')
 for screen in SCREENS:
@@ -147,6 +166,41 @@ def gone(pid, sig=signal.SIGTERM):
         pass
 
 
+FADV_DONTNEED = 4
+
+
+def shared_libraries(program):
+    out = subprocess.run(['ldd', program], capture_output=True, text=True).stdout
+    return [word for line in out.splitlines() for word in line.split() if word.startswith('/')]
+
+
+def drop_from_cache(program, folders=()):
+    """Drops a program's files from the page cache: the executable, its
+    shared libraries and every file in folders. Pages another process has
+    mapped stay (the C library's, the X server's); the note says when the
+    system refused."""
+    paths = [program] + shared_libraries(program)
+    for folder in folders:
+        paths += [os.path.join(folder, name) for name in os.listdir(folder)]
+    refused = 0
+    for path in paths:
+        try:
+            fd = os.open(path, os.O_RDONLY)
+        except OSError:
+            continue
+        try:
+            os.posix_fadvise(fd, 0, 0, FADV_DONTNEED)
+        except OSError:
+            refused += 1
+        finally:
+            os.close(fd)
+    if refused:
+        NOTES.add('cold start: the system kept %d of the files in its cache (posix_fadvise refused)' % refused)
+
+
+NOTES = set()
+
+
 class Desktop:
     def __init__(self, size):
         self.size = size
@@ -168,6 +222,7 @@ class Desktop:
         for name in ('WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
             self.env.pop(name, None)
         self.window_size = None  # the game's, from its first round
+        self.pid = None  # the program measured now
 
     def close(self):
         self.process.terminate()
@@ -211,6 +266,31 @@ def per_key_ms(desktop, pid):
     return (cpu_seconds(pid) - before) / KEYS * 1000.0
 
 
+def resize_ms(desktop, window, size):
+    """Processor time per resize: the window made larger and back, on
+    the desktop."""
+    width, height = size
+    before = cpu_seconds_of(desktop.pid)
+    for i in range(RESIZES):
+        grow = (i % 2 == 0)
+        subprocess.run(['xdotool', 'windowsize', window, str(width + 160 if grow else width),
+                        str(height + 120 if grow else height)], env=desktop.env, check=True)
+        time.sleep(0.25)
+    return (cpu_seconds_of(desktop.pid) - before) / RESIZES * 1000.0
+
+
+def f11_ms(desktop):
+    before = cpu_seconds_of(desktop.pid)
+    for _ in range(2):
+        desktop.keys('F11')
+        time.sleep(0.4)
+    return (cpu_seconds_of(desktop.pid) - before) / 2 * 1000.0
+
+
+def cpu_seconds_of(pid):
+    return cpu_seconds(pid)
+
+
 def note_waiting(desktop, who, screen, pid):
     share, woken = waiting(pid)
     record(desktop.size, 'cpu ' + screen, who, share)
@@ -235,6 +315,9 @@ def game_round(desktop):
     desktop.keys('Down', 'Down', 'Return')  # 30 x 16
     time.sleep(0.4)
     record(desktop.size, 'per key', 'game', per_key_ms(desktop, pid))
+    desktop.pid = pid
+    record(desktop.size, 'resize', 'game', resize_ms(desktop, window, size))
+    record(desktop.size, 'F11', 'game', f11_ms(desktop))
     # Open cells until the game ends, a mine or a win.
     strip = desktop.message_strip(window)
     for step in range(480):
@@ -276,9 +359,51 @@ def bare_round(desktop):
     for screen in SCREENS:
         record(desktop.size, 'cpu ' + screen, 'bare', share)
         record(desktop.size, 'wakeups ' + screen, 'bare', woken)
-    desktop.focus('bare window')
+    window = desktop.focus('bare window')
     record(desktop.size, 'per key', 'bare', per_key_ms(desktop, pid))
+    record(desktop.size, 'watch per key', 'bare', results[(desktop.size, 'per key', 'bare')][-1])
+    desktop.pid = pid
+    record(desktop.size, 'resize', 'bare', resize_ms(desktop, window, (width, height)))
+    record(desktop.size, 'F11', 'bare', f11_ms(desktop))
     record(desktop.size, 'peak memory', 'bare', peak_memory_mib(pid))
+    gone(pid)
+
+
+def cold_round(desktop):
+    """The first frame of each program with its files dropped from the
+    page cache just before."""
+    drop_from_cache(game, [art])
+    pid, ms, _ = desktop.start('Minefield', [game], art)
+    record(desktop.size, 'cold first frame', 'game', ms)
+    gone(pid)
+    width, height = desktop.window_size
+    drop_from_cache(bare)
+    pid, ms, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
+    record(desktop.size, 'cold first frame', 'bare', ms)
+    gone(pid)
+
+
+def watch_session(path):
+    """A session of WATCH_KEYS arrows on the 30x16 board, one look every
+    10 ms."""
+    version = subprocess.run([game, '--version'], capture_output=True, text=True, check=True).stdout.split()[-1]
+    lines = ['minefield session %s' % version, '100 Enter', '100 Enter', '100 Down Down Enter']
+    arrows = ['Right', 'Down', 'Left', 'Up']
+    lines += ['10 %s' % arrows[i // 5 % 4] for i in range(WATCH_KEYS)]
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+def watch_round(desktop):
+    """Processor time per key while --watch plays the arrows back: from
+    the first frame until the session has run out, over its keys (the board's
+    first drawing counted in)."""
+    session = os.path.join(desktop.state, 'watch-session')
+    watch_session(session)
+    pid, _, _ = desktop.start('Minefield', [game, '--no-record', '--watch', session], art)
+    before = cpu_seconds(pid)
+    time.sleep(0.3 + WATCH_KEYS * 0.01 + 0.7)
+    record(desktop.size, 'watch per key', 'game', (cpu_seconds(pid) - before) / WATCH_KEYS * 1000.0)
     gone(pid)
 
 
@@ -287,8 +412,17 @@ def median(desktop, name, who):
     return statistics.median(values) if values else None
 
 
+def floor_of(runs, prefix):
+    for run in runs:
+        if run['name'].startswith(prefix) and run.get('aggregate_name') == 'median':
+            return run['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[run['time_unit']]
+    return None
+
+
 def print_table(desktops):
-    print('%-44s %12s %12s   %s' % ('', 'minefield', 'bare window', 'goal'))
+    print(__doc__.split('\n\n')[1].replace('\n', ' ').strip())
+    print()
+    print('%-48s %12s %12s %7s   %s' % ('', 'minefield', 'bare window', 'ratio', 'goal'))
     for desktop in desktops:
         w, h = desktop.window_size
         print('desktop %s, window %dx%d, %d rounds taking turns (medians)' % (desktop.size, w, h, ROUNDS))
@@ -297,22 +431,30 @@ def print_table(desktops):
             if g is None:
                 continue
             cell = lambda v: (fmt % v + ' ' + unit) if v is not None else ''  # noqa: E731
+            ratio = ('%.2fx' % (g / b)) if b else ''
             verdict = ''
             if goal is not None:
                 text, met = goal(g, b)
                 verdict = '%s: %s' % (text, 'met' if met else 'NOT met')
-            print('  %-42s %12s %12s   %s' % (label, cell(g), cell(b), verdict))
+            print('  %-46s %12s %12s %7s   %s' % (label, cell(g), cell(b), ratio, verdict))
+    for note in sorted(NOTES):
+        print('  note: ' + note)
     heaviest = os.path.join(build, 'bench', 'bench_game.json')
     if os.path.exists(heaviest):
         with open(heaviest) as f:
             runs = json.load(f)['benchmarks']
-        print('headless, the heaviest keys on 30x16 (median of 5)')
+        print('headless, the heaviest keys on 30x16 (median of 5); floor: the same pictures plotted from memory')
+        print('%-48s %12s %12s %7s   %s' % ('', 'minefield', 'floor', 'ratio', 'goal'))
         for prefix, label in (('BM_SpaceFloodingTheLargestRegion', 'largest flood'),
                               ('BM_TabDealingAgain', 'Tab')):
-            for run in runs:
-                if run['name'].startswith(prefix) and run.get('aggregate_name') == 'median':
-                    ms = run['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[run['time_unit']]
-                    print('  %-42s %9.2f ms %12s   under 2 ms: %s' % (label, ms, '', 'met' if ms < 2 else 'NOT met'))
+            ms = floor_of(runs, prefix + '/')
+            low = floor_of(runs, prefix + 'Floor')
+            if ms is None:
+                continue
+            ratio = ('%.2fx' % (ms / low)) if low else ''
+            low_cell = ('%.3f ms' % low) if low is not None else ''
+            print('  %-46s %9.3f ms %12s %7s   under 0.6 ms: %s' % (label, ms, low_cell, ratio,
+                                                                    'met' if ms < 0.6 else 'NOT met'))
 
 
 desktops = []
@@ -323,6 +465,8 @@ try:
         for _ in range(ROUNDS):
             game_round(desktop)
             bare_round(desktop)
+            cold_round(desktop)
+            watch_round(desktop)
     print_table(desktops)
 finally:
     for desktop in desktops:

@@ -1,6 +1,7 @@
 // The graphics screen: opening and closing, lines, rectangles and text.
 #include "dos/screen.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +69,18 @@ uint16_t GetColor() { return Screen.colour; }
 // dropped one by one.
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   RequireGraphics();
+  if (x1 == x2) {
+    // A vertical line (the main menu draws 398): the same points, those on
+    // the screen set at once.
+    if (static_cast<uint16_t>(x1) >= kScreenWidth) return;
+    const int top = std::max(0, int{std::min(y1, y2)});
+    const int bottom = std::min(kScreenHeight - 1, int{std::max(y1, y2)});
+    const uint8_t colour = Screen.colour;
+    for (int y = top; y <= bottom; ++y) Screen.pixels[y][x1] = colour;
+    const int rows = bottom - top + 1;
+    if (rows > 0) std::memset(Screen.drawn_rows + top, 1, static_cast<size_t>(rows));
+    return;
+  }
   int x = x1;
   int y = y1;
   const int dx = std::abs(x2 - x1);

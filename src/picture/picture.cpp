@@ -2,7 +2,9 @@
 #include "picture/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "dos/record_file.h"
 #include "dos/screen.h"
@@ -43,6 +45,48 @@ static int32_t UnseenBytes(int16_t screen_x, int16_t screen_y, int16_t column, i
   const int32_t unseen = std::min(bytes_left, (65536 - int32_t{from}) / 2);
   inside = std::min(2 * unseen, inside_left);
   return unseen;
+}
+
+// Shortcut for a row wholly on the screen whose bytes the file holds in
+// memory: every slot inside the width lands on the screen and no read can
+// fail, so the loop's PutPixel calls come to these pixels set at once and
+// its reads to moving over the bytes. False, with nothing done, for any
+// other row, which the loop draws.
+static bool PlotRowFromMemory(RecordFile& file, int16_t screen_x, int16_t screen_y, int32_t w, int16_t row_bytes,
+                              uint8_t transparent_index) {
+  if (row_bytes < 1 || w < 1 || screen_x < 0 || screen_y < 0 || screen_y >= kScreenHeight) return false;
+  const int32_t slots = std::min(w, 2 * int32_t{row_bytes});
+  if (screen_x + slots > kScreenWidth) return false;
+  const uint8_t* bytes = RecordsInMemory(file, static_cast<uint32_t>(row_bytes));
+  if (bytes == nullptr) return false;
+  uint8_t* out = platform::Screen.pixels[screen_y] + screen_x;
+  if (transparent_index > 15) {
+    // Every slot drawn: a byte's two pixels at once.
+    static const auto kPixelPairs = [] {
+      std::array<std::array<uint8_t, 2>, 256> pairs{};
+      for (size_t byte = 0; byte < 256; ++byte)
+        pairs[byte] = {PictureColourMap[byte >> 4], PictureColourMap[byte & 0x0F]};
+      return pairs;
+    }();
+    const int32_t pairs = slots / 2;
+    for (int32_t i = 0; i < pairs; ++i) std::memcpy(out + 2 * i, kPixelPairs[bytes[i]].data(), 2);
+    if (slots % 2 != 0) out[slots - 1] = kPixelPairs[bytes[pairs]][0];
+    platform::Screen.drawn_rows[screen_y] = 1;
+    SkipRecords(file, static_cast<uint32_t>(row_bytes));
+    return true;
+  }
+  bool drawn = false;
+  for (int32_t slot = 0; slot < slots; ++slot) {
+    const uint8_t byte = bytes[slot / 2];
+    const auto index = static_cast<uint8_t>(slot % 2 == 0 ? byte >> 4 : byte & 0x0F);
+    if (index != transparent_index) {
+      out[slot] = PictureColourMap[index];
+      drawn = true;
+    }
+  }
+  if (drawn) platform::Screen.drawn_rows[screen_y] = 1;
+  SkipRecords(file, static_cast<uint32_t>(row_bytes));
+  return true;
 }
 
 static uint16_t Field16(const PictureHeader& header, int at) {
@@ -94,7 +138,8 @@ int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transpa
   // Exactly h rows of exactly RowBytes bytes each; none when either is below 1.
   for (int32_t row = 0; row < h; ++row) {
     int16_t column = 0;
-    for (int32_t byte = 0; byte < row_bytes; ++byte) {
+    const bool plotted = shortcut && PlotRowFromMemory(file, screen_x, screen_y, w, row_bytes, transparent_index);
+    for (int32_t byte = 0; byte < row_bytes && !plotted; ++byte) {
       int32_t inside = 0;
       const bool maybe_unseen = static_cast<uint16_t>(screen_x) >= kScreenWidth ||
                                 static_cast<uint16_t>(screen_y) >= kScreenHeight || int32_t{column} >= w;

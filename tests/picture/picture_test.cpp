@@ -300,6 +300,33 @@ TEST(DrawPicture, HugeAndDamagedHeadersEndAsReadingEveryByte) {
   }
 }
 
+// Rows that end exactly at the screen's right edge or one past it, the
+// bottom row on the screen's last row or below it, odd and even widths,
+// with and without transparency: each pixel as the plain loop puts it.
+TEST(DrawPicture, RowsAtTheScreensEdgesAsThePlainLoop) {
+  static uint8_t expected[kScreenHeight][kScreenWidth];
+  for (const int32_t w : {1, 7, 8, 33, 640}) {
+    Bytes pixels(static_cast<size_t>((w + 7) / 8 * 4) * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 53 + 17);
+    const Bytes file = PictureFile({w, 3}, pixels);
+    TempDir dir;
+    dir.Write("edge.vlk", file);
+    for (const int16_t x : {static_cast<int16_t>(640 - w), static_cast<int16_t>(641 - w), int16_t{0}, int16_t{-1}}) {
+      for (const int16_t y : {int16_t{476}, int16_t{477}, int16_t{-2}}) {
+        for (const uint8_t transparent : {uint8_t{0}, uint8_t{1}}) {
+          std::memset(expected, kUntouched, sizeof expected);
+          const reference::Outcome want = reference::DrawPicture(file.data(), file.size(), x, y, transparent, expected);
+          const Drawn drawn = Draw("edge.vlk", x, y, transparent);
+          const std::string what = "width " + std::to_string(w) + " at (" + std::to_string(x) + ", " +
+                                   std::to_string(y) + ") transparent " + std::to_string(transparent);
+          EXPECT_EQ(drawn.result, want.result) << what;
+          EXPECT_EQ(std::memcmp(expected, platform::Screen.pixels, sizeof expected), 0) << what << ": pixels differ";
+        }
+      }
+    }
+  }
+}
+
 // A closed screen ends the program at the first pixel, on the screen or off
 // it, before the file can run out.
 TEST(DrawPicture, ClosedScreenEndsAtTheFirstPixelEvenOffTheScreen) {

@@ -1,5 +1,6 @@
 // Fuzzes the picture loader: the input is served from memory as a picture
-// file, through the same record-file code as a file on disk, and drawn at a
+// file (MemoryFiles, a file source of the fuzzer's own), through the same
+// record-file code as a file on disk, and drawn at a
 // few places, with and without transparency. The services are set up once
 // for the whole process; between places only the screen rows a draw
 // marked as drawn are compared and set back. A draw that ends with a run-time error (a read past
@@ -20,6 +21,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "memory_files.h"
 #include "picture/picture.h"
 #include "reference_picture.h"
 
@@ -62,8 +64,11 @@ uint8_t expected[reference::kHeight][reference::kWidth];
 
 // Every service reset and the screen opened, once: a program that only
 // opens the screen, on the real run-time.
+MemoryFiles memory_files;
+
 FuzzHost& SetUp() {
   static FuzzHost host;
+  platform::SetFileSource(&memory_files);
   platform::RunProgram(host, [] {
     int16_t driver = 9;
     int16_t mode = 2;
@@ -85,7 +90,7 @@ FuzzHost& SetUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzHost& host = SetUp();
-  platform::ServeFromMemory("fuzz.vlk", data, size);
+  memory_files.Serve("fuzz.vlk", data, size);
   const int free_descriptor = LowestFreeDescriptor();
 
   const bool short_header = size < 30;
@@ -138,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(&expected[0][0] + at, kUntouched, length);
     std::memset(platform::Screen.drawn_rows, 0, sizeof platform::Screen.drawn_rows);
   }
-  platform::StopServingFromMemory();
+  memory_files.Clear();
   return 0;
 }

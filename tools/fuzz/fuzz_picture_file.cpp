@@ -1,5 +1,5 @@
 // Fuzzes the picture loader on a real file: the input is written as a
-// picture file and drawn as a whole program on the headless host, once read
+// picture file (in /dev/shm unless TMPDIR names a folder) and drawn as a whole program on the headless host, once read
 // ahead through the file's descriptor (nothing kept in memory) and once read
 // whole into memory at its opening. Each must open and close its file, give
 // a result the loader can give, and end as the plain loop (reference_picture)
@@ -25,11 +25,22 @@ namespace {
 
 constexpr uint8_t kUntouched = 16;
 
+// Where the folder goes: a file system in memory when there is one, since
+// on a disk every input's writing waits for the disk (a third of the speed).
+std::filesystem::path FolderParent() {
+  std::error_code ignored;
+  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", ignored) &&
+      access("/dev/shm", W_OK) == 0) {
+    return "/dev/shm";
+  }
+  return std::filesystem::temp_directory_path();
+}
+
 // One folder per process, reused by every input; removed at exit.
 struct FuzzFolder {
   std::string path;
   FuzzFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "minefield-fuzz-XXXXXX").string();
+    std::string pattern = (FolderParent() / "minefield-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();

@@ -63,8 +63,8 @@ std::vector<std::string> OtherPictures(const platform::Session& session) {
     RecordFile file;
     std::string digest;
     if (OpenRecordFile(file, picture.name, 1)) {
-      digest = file.in_memory ? platform::Digest(file.bytes, static_cast<size_t>(file.size))
-                              : platform::FileDigest(file.path);
+      digest = file.opened.bytes != nullptr ? platform::Digest(file.opened.bytes, static_cast<size_t>(file.opened.size))
+                                            : platform::FileDigest(file.opened.path);
     }
     if (digest != picture.digest) other.push_back(picture.name);
   }

@@ -78,45 +78,9 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
 
 namespace {
 
-void StorePixel(uint8_t* at, int bytes, uint32_t value) {
-  switch (bytes) {
-    case 4:
-      std::memcpy(at, &value, 4);
-      break;
-    case 2: {
-      const auto half = static_cast<uint16_t>(value);
-      std::memcpy(at, &half, 2);
-      break;
-    }
-    case 3:
-      if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        at[0] = static_cast<uint8_t>(value);
-        at[1] = static_cast<uint8_t>(value >> 8);
-        at[2] = static_cast<uint8_t>(value >> 16);
-      } else {
-        at[0] = static_cast<uint8_t>(value >> 16);
-        at[1] = static_cast<uint8_t>(value >> 8);
-        at[2] = static_cast<uint8_t>(value);
-      }
-      break;
-    default:
-      *at = static_cast<uint8_t>(value);
-      break;
-  }
-}
-
-// 0xRRGGBB in the surface's format.
-uint32_t Pack(const SDL_PixelFormat* format, uint32_t rgb) {
-  const auto r = static_cast<uint8_t>(rgb >> 16);
-  const auto g = static_cast<uint8_t>(rgb >> 8);
-  const auto b = static_cast<uint8_t>(rgb);
-  if (format->palette != nullptr) return SDL_MapRGB(format, r, g, b);
-  return static_cast<uint32_t>(r >> format->Rloss) << format->Rshift |
-         static_cast<uint32_t>(g >> format->Gloss) << format->Gshift |
-         static_cast<uint32_t>(b >> format->Bloss) << format->Bshift | format->Amask;
-}
-
-// Whether 0xRRGGBB is the surface's own 32-bit value, but for the alpha bits.
+// Whether 0xRRGGBB is the surface's own 32-bit value, but for the alpha
+// bits: the one format painted directly. Any other is painted in it first
+// and converted by SDL.
 bool IsXrgb(const SDL_PixelFormat* format) {
   return format->BytesPerPixel == 4 && format->palette == nullptr && format->Rmask == 0xFF0000U &&
          format->Gmask == 0x00FF00U && format->Bmask == 0x0000FFU;
@@ -164,20 +128,31 @@ void TapsShowing(const std::vector<FramePainter::Tap>& taps, int from, int to, i
 
 void FramePainter::Prepare(const SDL_Surface* surface) {
   const SDL_PixelFormat* format = surface->format;
-  if (surface->w != width_ || surface->h != height_ || format->format != format_ || format->palette != nullptr) {
+  if (surface->w != width_ || surface->h != height_ || format->format != format_) {
     width_ = surface->w;
     height_ = surface->h;
     format_ = format->format;
     layout_ = LayoutFrame(width_, height_, whole_pixels_);
-    for (int c = 0; c < 256; ++c) mapped_[c] = Pack(format, VgaColour(static_cast<uint8_t>(c)));
+    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    alpha_ = 0;
+    if (IsXrgb(format)) {
+      alpha_ = format->Amask;
+    } else {
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
+    }
+    for (int c = 0; c < 256; ++c) mapped_[c] = VgaColour(static_cast<uint8_t>(c)) | alpha_;
     if (!layout_.whole) {
       BuildTaps(kScreenWidth, layout_.width, layout_.scale, columns_);
       BuildTaps(kScreenHeight, layout_.height, layout_.scale, rows_);
       upper_.resize(static_cast<size_t>(layout_.width));
       lower_.resize(static_cast<size_t>(layout_.width));
-      line_.resize(static_cast<size_t>(layout_.width));
     }
   }
+}
+
+FramePainter::~FramePainter() {
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
 }
 
 void FramePainter::PaintWhole(SDL_Surface* surface, const ScreenPixels& pixels) {
@@ -200,10 +175,17 @@ void FramePainter::PaintWhole(SDL_Surface* surface, const ScreenPixels& pixels) 
 
 SDL_Rect FramePainter::PaintPart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part) {
   Prepare(surface);
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-  const SDL_Rect painted =
-      layout_.whole ? PaintWholePart(surface, pixels, part) : PaintSmoothPart(surface, pixels, part);
-  if (locked) SDL_UnlockSurface(surface);
+  SDL_Surface* target = staging_ != nullptr ? staging_ : surface;
+  if (target == nullptr) return {0, 0, 0, 0};
+  const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+  const SDL_Rect painted = layout_.whole ? PaintWholePart(target, pixels, part) : PaintSmoothPart(target, pixels, part);
+  if (locked) SDL_UnlockSurface(target);
+  if (target != surface && painted.w > 0) {
+    // SDL converts into the surface's own format.
+    SDL_Rect from = painted;
+    SDL_Rect to = painted;
+    SDL_BlitSurface(target, &from, surface, &to);
+  }
   return painted;
 }
 
@@ -216,8 +198,8 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
   const int y1 = std::min(surface->h, layout_.top + (part.y + part.h) * s);
   if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
 
-  const int bytes = surface->format->BytesPerPixel;
   auto* base = static_cast<uint8_t*>(surface->pixels);
+  const uint32_t* mapped = mapped_;
   // Each screen row is scaled once into the surface's first line for it,
   // and the other lines of that row are copies of it.
   for (int y = y0; y < y1;) {
@@ -225,28 +207,33 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
     const int lines = std::min(y1, layout_.top + (screen_y + 1) * s) - y;
     uint8_t* line = base + static_cast<ptrdiff_t>(y) * surface->pitch;
     const uint8_t* row = pixels[screen_y];
+    auto* out = reinterpret_cast<uint32_t*>(line) + x0;
     // Screen pixel sx and the copies of it still to write, from x0 on.
     int sx = (x0 - layout_.left) / s;
     int copies = s - (x0 - layout_.left) % s;
-    if (bytes == 4 && s == 1) {
-      auto* out = reinterpret_cast<uint32_t*>(line) + x0;
+    if (s == 1) {
       const uint8_t* in = row + sx;
-      for (int n = x1 - x0; n > 0; --n) *out++ = mapped_[*in++];
+      for (int n = x1 - x0; n > 0; --n) *out++ = mapped[*in++];
+    } else if (s == 2 && copies == 2) {
+      // The window at twice the screen, a pixel's two copies in one store.
+      const int pairs = (x1 - x0) / 2;
+      for (int i = 0; i < pairs; ++i) {
+        const uint64_t value = mapped[row[sx + i]];
+        const uint64_t both = value | value << 32;
+        std::memcpy(out + 2 * i, &both, 8);
+      }
+      if ((x1 - x0) % 2 != 0) out[2 * pairs] = mapped[row[sx + pairs]];
     } else {
       for (int x = x0; x < x1; ++sx, copies = s) {
-        const uint32_t value = mapped_[row[sx]];
-        for (const int end = std::min(x1, x + copies); x < end; ++x) {
-          if (bytes == 4) {
-            reinterpret_cast<uint32_t*>(line)[x] = value;
-          } else {
-            StorePixel(line + x * bytes, bytes, value);
-          }
-        }
+        const int n = std::min(x1 - x, copies);
+        std::fill_n(out, n, mapped[row[sx]]);
+        out += n;
+        x += n;
       }
     }
-    const size_t width = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
+    const size_t width = static_cast<size_t>(x1 - x0) * 4;
     for (int copy = 1; copy < lines; ++copy) {
-      std::memcpy(line + static_cast<ptrdiff_t>(copy) * surface->pitch + x0 * bytes, line + x0 * bytes, width);
+      std::memcpy(line + static_cast<ptrdiff_t>(copy) * surface->pitch + x0 * 4, line + x0 * 4, width);
     }
     y += lines;
   }
@@ -256,10 +243,13 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
 // Screen row screen_y scaled along x into out, output columns [x0, x1).
 void FramePainter::SmoothRow(const ScreenPixels& pixels, int screen_y, int x0, int x1, uint32_t* out) const {
   const uint8_t* row = pixels[screen_y];
+  const uint32_t* mapped = mapped_;
+  const Tap* taps = columns_.data();
+  const uint32_t alpha = alpha_;
   for (int x = x0; x < x1; ++x) {
-    const Tap tap = columns_[static_cast<size_t>(x)];
-    const uint32_t here = VgaColour(row[tap.from]);
-    *out++ = tap.weight == 0 ? here : Blend(here, VgaColour(row[tap.from + 1]), tap.weight);
+    const Tap tap = taps[x];
+    const uint32_t here = mapped[row[tap.from]];
+    *out++ = tap.weight == 0 ? here : Blend(here, mapped[row[tap.from + 1]], tap.weight) | alpha;
   }
 }
 
@@ -277,10 +267,8 @@ SDL_Rect FramePainter::PaintSmoothPart(SDL_Surface* surface, const ScreenPixels&
   y1 = std::min(y1, surface->h - layout_.top);
   if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
 
-  const SDL_PixelFormat* format = surface->format;
-  const int bytes = format->BytesPerPixel;
-  const bool xrgb = IsXrgb(format);
   const auto n = static_cast<size_t>(x1 - x0);
+  const uint32_t alpha = alpha_;
   // The two screen rows last scaled along x, kept while the output rows
   // that blend them go by.
   uint32_t* rows[2] = {upper_.data(), lower_.data()};
@@ -298,19 +286,15 @@ SDL_Rect FramePainter::PaintSmoothPart(SDL_Surface* surface, const ScreenPixels&
   for (int y = y0; y < y1; ++y) {
     const Tap tap = rows_[static_cast<size_t>(y)];
     const uint32_t* colours = scaled(tap.from, -1);
-    if (tap.weight != 0) {
-      const uint32_t* next = scaled(tap.from + 1, tap.from);
-      for (size_t i = 0; i < n; ++i) line_[i] = Blend(colours[i], next[i], tap.weight);
-      colours = line_.data();
+    auto* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(layout_.top + y) * surface->pitch) +
+                layout_.left + x0;
+    if (tap.weight == 0) {
+      std::memcpy(out, colours, n * 4);
+      continue;
     }
-    uint8_t* out = base + static_cast<ptrdiff_t>(layout_.top + y) * surface->pitch +
-                   static_cast<ptrdiff_t>(layout_.left + x0) * bytes;
-    if (xrgb) {
-      auto* words = reinterpret_cast<uint32_t*>(out);
-      for (size_t i = 0; i < n; ++i) words[i] = colours[i] | format->Amask;
-    } else {
-      for (size_t i = 0; i < n; ++i) StorePixel(out + i * static_cast<size_t>(bytes), bytes, Pack(format, colours[i]));
-    }
+    const uint32_t* next = scaled(tap.from + 1, tap.from);
+    const uint32_t weight = tap.weight;
+    for (size_t i = 0; i < n; ++i) out[i] = Blend(colours[i], next[i], weight) | alpha;
   }
   return {layout_.left + x0, layout_.top + y0, x1 - x0, y1 - y0};
 }

@@ -48,6 +48,9 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
 class FramePainter {
  public:
   explicit FramePainter(bool whole_pixels = false) : whole_pixels_(whole_pixels) {}
+  ~FramePainter();
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
   void set_whole_pixels(bool on) {
     whole_pixels_ = on;
     width_ = -1;
@@ -78,9 +81,13 @@ class FramePainter {
   int width_ = -1, height_ = -1;
   uint32_t format_ = 0;
   FrameLayout layout_{};
-  uint32_t mapped_[256] = {};  // colour numbers in the surface's format
+  // The surface painted in, when the surface's own format is not 0xRRGGBB:
+  // SDL converts from it.
+  SDL_Surface* staging_ = nullptr;
+  uint32_t alpha_ = 0;         // the surface's alpha bits, set in every pixel
+  uint32_t mapped_[256] = {};  // colour numbers as 0xRRGGBB, with alpha_
   std::vector<Tap> columns_, rows_;
-  std::vector<uint32_t> upper_, lower_, line_;  // 0xRRGGBB rows being blended
+  std::vector<uint32_t> upper_, lower_;  // rows scaled along x, being blended
 };
 
 }  // namespace platform::sdl

@@ -146,14 +146,31 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
   touched_display = true;
 }
 
+// Whether an expose or a new size of this window waits in SDL's queue:
+// its repaint will paint the whole window anyway, so one now would be
+// painted over at once (a resize brings a new size and an expose).
+static bool RepaintQueued(SDL_Window* window) {
+  SDL_Event queued[32];
+  const int n = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < n; ++i) {
+    const SDL_WindowEvent& event = queued[i].window;
+    if (event.windowID == SDL_GetWindowID(window) &&
+        (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void GameWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (shown_once_) Repaint();
+  if (shown_once_ && !RepaintQueued(window_)) Repaint();
 }
 
 void GameWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
-  if (shown_once_ && (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+  if (shown_once_ && (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+      !RepaintQueued(window_)) {
     Repaint();
   }
 }

@@ -11,6 +11,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "hosts/web/page_api.h"
+#include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
 #include "shell/program.h"
@@ -30,13 +31,15 @@ EMSCRIPTEN_KEEPALIVE int minefield_prepare() {
 // The status the program ended with, or -2 when the link or the session
 // can't be used. The keys come with their length: a NUL among them is a
 // byte of the script, as the runner's parser reads it. Every run is
-// recorded, in the window's session format, for the page to keep.
+// recorded, in the window's session format with its start time, for the
+// page to keep.
 EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, size_t keys_length, const char* clock,
                                        const char* watch, int flags) {
   auto session = platform::web::SessionFromPage(seed, std::string_view(keys, keys_length), clock, watch, flags);
   if (!session) return -2;
   platform::web::WebHost host(std::move(*session));
-  platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); });
+  platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
+                                 platform::LocalTimeNow());
   platform::RecordingHost recorder(host, writer);
   return platform::RunProgram(recorder, MinefieldProgram).status;
 }

@@ -55,7 +55,8 @@ describe('a game played on the page', () => {
   test('downloads as a session that minefield-replay --session plays to the page\'s last screen', async () => {
     file = await download(page, '#download');
     const text = fs.readFileSync(file, 'utf8');
-    assert.match(text, /^minefield session 1\.0\.0\n(\d+ .*\n|clock \d+\n)+$/, 'the window\'s session format');
+    assert.match(text, /^minefield session format 2\.0\ngame \S+\nstarted \S+\n(\d+ .*\n|clock \d+\n|picture \S+ xxh128:[0-9a-f]{32}\n)+$/,
+                 'the window\'s session format');
     assert.match(text, /\nclock \d+\n/, 'the clock read for the deal');
     web.assertSameAsRunner(last, web.runner({ session: file }));
     // The focus is given back: the next key is the game's.
@@ -125,5 +126,10 @@ test('the last 100 games are kept, the oldest let go', async () => {
              newest: localStorage.getItem(`minefield-game-${list[list.length - 1]}`) };
   });
   assert.deepStrictEqual([kept.count, kept.first, kept.oldest], [100, 1, null]);
-  assert.match(kept.newest, /\n\d+ Enter\n[\s\S]*Break\n$/);
+  assert.match(kept.newest, /\n\d+ Enter\n[\s\S]*Break\nend status 255 screen xxh128:[0-9a-f]{32} text xxh128:[0-9a-f]{32}\n$/);
+  // The ending it recorded is the one the runner's replay comes to.
+  const file = path.join(fs.mkdtempSync(path.join(web.workFolder(), 'ended-')), 'ended.session');
+  fs.writeFileSync(file, kept.newest);
+  const verified = web.verify(file);
+  assert.strictEqual(verified.status, 0, verified.stdout + verified.stderr);
 });

@@ -108,6 +108,12 @@ const VGA = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa550
 let runs = 0;
 // The runner's outputs for a session: screen colour numbers and picture,
 // console, report. keys, or session (a file), as the runner takes them.
+// minefield-replay --session FILE --verify: whether the replay comes to the
+// ending the session recorded (status 0) or not (1).
+function verify(session) {
+  return spawnSync(options.replay, ['--art', options.art, '--session', session, '--verify'], { encoding: 'utf8' });
+}
+
 function runner({ seed, keys, session, art = options.art, noGraphics = false }) {
   const base = path.join(workFolder(), `run${++runs}`);
   const args = ['--art', art];
@@ -230,6 +236,6 @@ process.on('exit', () => {
 });
 
 module.exports = {
-  options, setUp, launch, runner, linkOf, readDump, countDifferences, assertSameAsRunner, decodePng, frames,
+  options, setUp, launch, runner, verify, linkOf, readDump, countDifferences, assertSameAsRunner, decodePng, frames,
   waitForFrames, press, typeKey, pressCharacter, dropPaths, canvasBox, expectedFit, artWith, workFolder, VGA,
 };

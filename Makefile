@@ -34,21 +34,20 @@ deps:
 
 ## configure: configure the normal build (preset dev) in build/
 configure: deps
-	@cmake --preset dev -B $(BUILD) $(PRESET_FLAGS) >/dev/null
+	@cmake --preset dev -B $(BUILD) $(PRESET_FLAGS) -DMINEFIELD_WEB_SITE=$(abspath $(WEB_BUILD))/site >/dev/null
 
 ## build: the normal build: the game, the runner, the tools, the tests
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test on the normal build, with the static checks, and the page's in
-# a browser; the Release build (warnings are errors under CI, as in every
-# build); then the whole suite again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where the short soak runs; then 30 seconds of
-# the picture loader's fuzzer.
+# Every test on the normal build, with the static checks and the page's
+# browser tests (label web, on the page's build); the Release build
+# (warnings are errors under CI, as in every build); then the whole suite
+# again with AddressSanitizer and UndefinedBehaviorSanitizer, where the
+# short soak runs; then 30 seconds of the picture loader's fuzzer.
 ## test: every test: normal build, page, Release build, sanitizers, fuzzer
 test: build web
 	ctest --preset dev --test-dir $(BUILD) -j $(JOBS)
-	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory release-build
 	@cmake --preset asan -B $(ASAN_BUILD) $(PRESET_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -114,16 +113,17 @@ screenshots: build
 web: deps
 	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/build-web $(WEB_BUILD)
 
-# A port in use, or any other failure to listen, is one line, not a traceback.
+# Each file's .gz beside it goes to a browser that takes gzip; a port in
+# use, or any other failure to listen, is one line.
 ## serve: the web page on http://127.0.0.1:WEB_PORT/ (8000)
 serve: web
-	@echo "Minefield in a browser: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@python3 -c 'import runpy, sys; sys.excepthook = lambda kind, error, trace: print("serve: cannot serve on 127.0.0.1:$(WEB_PORT): %s (make serve WEB_PORT=N takes another port)" % error.strerror, file=sys.stderr) if isinstance(error, OSError) else sys.__excepthook__(kind, error, trace); runpy.run_module("http.server", run_name="__main__", alter_sys=True)' $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+	@node scripts/serve-web.js --site $(WEB_BUILD)/site --port $(WEB_PORT)
 
-# The page in headless Chromium, against minefield-replay.
+# The page's browser tests alone (make test runs them too): headless
+# Chromium against minefield-replay.
 ## test-web: the page's tests in headless Chromium
 test-web: build web
-	node tests/hosts/web/browser_test.js --site $(WEB_BUILD)/site --replay $(BUILD)/src/app/replay/minefield-replay --art $(BUILD)/art
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L web
 
 ## bench-web: the page's benchmarks in headless Chromium
 bench-web: web

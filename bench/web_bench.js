@@ -1,20 +1,36 @@
-// The web page's figures in headless Chromium: what the page loads, plain
-// and gzip-compressed; navigation to the splash's first frame, median of 7;
-// processor time per key, 200 arrows in a 30x16 game, for the browser's
-// processes together and for the page's main thread.
+// The web page's figures in headless Chromium (puppeteer-core driving
+// Debian's Chromium), each beside its baseline in the same run:
+// - navigation to the first frame, the page against a bare 640x480 canvas
+//   page served the same way, 7 rounds taking turns, each in a fresh
+//   browser context (nothing cached); medians and their ratio (aim: 1.5x);
+// - what the page loads before it plays, as the server sends it (each
+//   file's .gz), counted on the wire (aim: under 60 KiB);
+// - processor time per key, 200 arrows in a 30x16 game, for the browser's
+//   processes together and for the page's main thread; and while it waits.
 //
 //   node bench/web_bench.js --site build-web/site      (make bench-web)
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
 
-const { Browser } = require('../tests/hosts/web/cdp');
-const { serve } = require('../tests/hosts/web/static_server');
+const { serve } = require('../scripts/serve-web');
 
 const argv = process.argv.slice(2);
 const site = path.resolve(argv[argv.indexOf('--site') + 1] || 'build-web/site');
+const ROUNDS = 7;
+
+// The baseline: a page that puts one 640x480 frame on a canvas at once.
+const BARE_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>bare</title></head>
+<body style="margin:0;background:#000"><canvas id="c" width="640" height="480"></canvas><script>
+const context = document.getElementById('c').getContext('2d');
+const image = context.createImageData(640, 480);
+for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+context.putImageData(image, 0, 0);
+window.minefieldFirstFrame = performance.now();
+</script></body></html>`;
 
 function median(values) {
   const sorted = values.slice().sort((a, b) => a - b);
@@ -51,71 +67,104 @@ function treeCpuSeconds(root) {
   return total / 1e9;
 }
 
-async function taskSeconds(page) {
-  const { metrics } = await page.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'TaskDuration').value;
+// One cold navigation: milliseconds to the first frame, and the bytes that
+// came over the wire for each file until then.
+async function firstFrame(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const names = new Map(), bytes = new Map();
+  cdp.on('Network.requestWillBeSent', (e) => {
+    names.set(e.requestId, new URL(e.request.url).pathname.slice(1) || 'index.html');
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const name = names.get(e.requestId);
+    if (name) bytes.set(name, (bytes.get(name) || 0) + e.encodedDataLength);
+  });
+  await page.goto(url);
+  const ms = await page.waitForFunction(() => window.minefieldFirstFrame).then((h) => h.jsonValue());
+  // Whatever it still fetches to play (the service worker's copies aside).
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await context.close();
+  return { ms, bytes };
 }
 
 async function main() {
-  const loaded = ['index.html', 'page.js', 'minefield.js', 'minefield.wasm', 'minefield.data'];
-  const sizes = loaded.map((name) => {
-    const data = fs.readFileSync(path.join(site, name));
-    return { name, plain: data.length, gzip: zlib.gzipSync(data, { level: 9 }).length };
-  });
+  const bareFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'minefield-bare-'));
+  fs.writeFileSync(path.join(bareFolder, 'index.html'), BARE_PAGE);
   const server = await serve(site);
-  const browser = await Browser.launch();
+  const bareServer = await serve(bareFolder);
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                '--disable-extensions', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
   try {
-    const firstFrame = [];
-    for (let i = 0; i < 7; ++i) {
-      const page = await browser.newPage(800, 600);
-      await page.send('Network.enable');
-      await page.send('Network.setCacheDisabled', { cacheDisabled: true });
-      await page.goto(server.url);
-      firstFrame.push(await page.waitFor('window.minefieldFirstFrame'));
-      await page.close();
+    // One round of each first, not counted: the browser's own start-up.
+    await firstFrame(browser, bareServer.url);
+    await firstFrame(browser, server.url);
+    const pageMs = [], bareMs = [];
+    let loaded = null;
+    for (let round = 0; round < ROUNDS; ++round) {
+      const order = round % 2 === 0 ? ['page', 'bare'] : ['bare', 'page'];
+      for (const which of order) {
+        const run = await firstFrame(browser, which === 'page' ? server.url : bareServer.url);
+        (which === 'page' ? pageMs : bareMs).push(run.ms);
+        if (which === 'page') loaded = run.bytes;
+      }
     }
 
     // The largest board: 30x16.
-    const page = await browser.newPage(800, 600);
-    await page.send('Performance.enable');
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
     await page.goto(`${server.url}?seed=1&keys=${encodeURIComponent('Enter | Enter | Down Down Enter')}`);
-    await page.waitFor(`/waits for a key/.test(document.getElementById('status').textContent)`);
+    await page.waitForFunction(() => /waits for a key/.test(document.getElementById('status').textContent));
     await new Promise((resolve) => setTimeout(resolve, 500));
-    const idleBefore = treeCpuSeconds(browser.child.pid);
+    const pid = browser.process().pid;
+    const idleBefore = treeCpuSeconds(pid);
     await new Promise((resolve) => setTimeout(resolve, 3000));
-    const idleShare = (treeCpuSeconds(browser.child.pid) - idleBefore) / 3 * 100;
+    const idleShare = (treeCpuSeconds(pid) - idleBefore) / 3 * 100;
 
-    const keys = [].concat(...Array(50).fill(['Right', 'Down', 'Left', 'Up']));
-    const cpuBefore = treeCpuSeconds(browser.child.pid);
-    const taskBefore = await taskSeconds(page);
-    const framesBefore = await page.evaluate('Number(document.body.dataset.frames)');
-    for (const key of keys) await page.press(key);
-    await page.waitFor(`Number(document.body.dataset.frames) >= ${framesBefore + keys.length}`);
-    const taskPerKey = (await taskSeconds(page) - taskBefore) / keys.length * 1000;
-    const cpuPerKey = (treeCpuSeconds(browser.child.pid) - cpuBefore) / keys.length * 1000;
+    const keys = [].concat(...Array(50).fill(['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp']));
+    const cpuBefore = treeCpuSeconds(pid);
+    const taskBefore = await taskSeconds();
+    const framesBefore = await page.evaluate(() => Number(document.body.dataset.frames));
+    for (const key of keys) await page.keyboard.press(key);
+    await page.waitForFunction((n) => Number(document.body.dataset.frames) >= n, {}, framesBefore + keys.length);
+    const taskPerKey = (await taskSeconds() - taskBefore) / keys.length * 1000;
+    const cpuPerKey = (treeCpuSeconds(pid) - cpuBefore) / keys.length * 1000;
 
     // The page's own work for a key: the event, the game's move and the
     // canvas's new frame, without the browser's input path.
-    const inPage = await page.evaluate(`(() => {
+    const inPage = await page.evaluate(() => {
       const names = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
       const start = performance.now();
       for (let i = 0; i < 200; ++i) {
         window.dispatchEvent(new KeyboardEvent('keydown', { code: names[i % 4], key: names[i % 4] }));
       }
       return (performance.now() - start) / 200;
-    })()`);
-    await page.close();
+    });
+    await context.close();
 
-    console.log('What the page loads');
-    for (const s of sizes) console.log(`  ${s.name.padEnd(16)} ${kib(s.plain).padStart(10)} ${kib(s.gzip).padStart(10)} gzip`);
-    const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
-    const counted = sizes.filter((s) => s.name !== 'index.html');
-    console.log(`  ${'script+module+art'.padEnd(16)} ${kib(sum(counted, 'plain')).padStart(10)} ` +
-                `${kib(sum(counted, 'gzip')).padStart(10)} gzip (aim: under 250 KiB compressed)`);
-    console.log(`  ${'all, with html'.padEnd(16)} ${kib(sum(sizes, 'plain')).padStart(10)} ` +
-                `${kib(sum(sizes, 'gzip')).padStart(10)} gzip`);
-    console.log(`Navigation to the splash's first frame, median of 7: ${median(firstFrame).toFixed(1)} ms ` +
-                `(${firstFrame.map((v) => v.toFixed(0)).join(', ')}; aim: under 150 ms)`);
+    console.log('What the page loads to play, as sent (gzip where the browser takes it)');
+    let total = 0;
+    for (const [name, size] of [...loaded.entries()].sort()) {
+      const plain = fs.existsSync(path.join(site, name)) ? fs.statSync(path.join(site, name)).size : 0;
+      console.log(`  ${name.padEnd(22)} ${kib(plain).padStart(10)} plain ${kib(size).padStart(10)} sent`);
+      total += size;
+    }
+    console.log(`  ${'all'.padEnd(22)} ${''.padStart(16)} ${kib(total).padStart(10)} sent (aim: under 60 KiB)`);
+    const page50 = median(pageMs), bare50 = median(bareMs);
+    console.log(`Navigation to the first frame, median of ${ROUNDS} rounds taking turns:`);
+    console.log(`  the page       ${page50.toFixed(1)} ms (${pageMs.map((v) => v.toFixed(0)).join(', ')})`);
+    console.log(`  a bare canvas  ${bare50.toFixed(1)} ms (${bareMs.map((v) => v.toFixed(0)).join(', ')})`);
+    console.log(`  ratio          ${(page50 / bare50).toFixed(2)}x (aim: 1.5x at most)`);
     console.log('Processor per key, 200 arrows in a 30x16 game:');
     console.log(`  the browser's processes together  ${cpuPerKey.toFixed(3)} ms`);
     console.log(`  the page's main thread (tasks)    ${taskPerKey.toFixed(3)} ms`);
@@ -124,6 +173,8 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+    bareServer.close();
+    fs.rmSync(bareFolder, { recursive: true, force: true });
   }
 }
 

@@ -7,6 +7,7 @@
 //                                          NxN/apps/ID.png and scalable/apps/ID.svg
 //   artgen --icon-table FILE SOURCE        the same icon as a C++ table, for the
 //                                          window
+//   artgen --icon-png SIZE FILE SOURCE     one SIZExSIZE icon, for the web page
 //
 // Any fault in a source stops the tool with "file:line: reason" and status 1,
 // so a broken source fails the build instead of leaving a wrong picture.
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/run.h"
@@ -438,6 +441,16 @@ int main(int argc, char** argv) {
     });
     return 0;
   }
+  if (mode == "--icon-png" && argc == 5) {
+    int size = 0;
+    const std::string_view side = argv[2];
+    if (std::from_chars(side.data(), side.data() + side.size(), size).ptr != side.data() + side.size() || size < 16 ||
+        size > 1024) {
+      Fail(argv[2], "is no icon size (16 to 1024)");
+    }
+    OnHeadlessScreen([&] { WriteIconPng(Render(argv[4], 0), size, argv[3]); });
+    return 0;
+  }
   if (mode == "--icon-table" && argc == 4) {
     OnHeadlessScreen([&] { WriteIconTable(Render(argv[3], 0), argv[2]); });
     return 0;
@@ -446,7 +459,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: artgen OUTDIR SOURCE...\n"
                  "       artgen --icon-files ID OUTDIR SOURCE\n"
-                 "       artgen --icon-table FILE SOURCE\n");
+                 "       artgen --icon-table FILE SOURCE\n"
+                 "       artgen --icon-png SIZE FILE SOURCE\n");
     return 2;
   }
   const fs::path out_dir = argv[1];

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "hosts/web/page_api.h"
+#include "session/history.h"
+#include "session/recording_host.h"
+#include "session/session.h"
 #include "shell/program.h"
 
 extern "C" {
@@ -23,12 +28,20 @@ EMSCRIPTEN_KEEPALIVE int minefield_prepare() {
   return 1;
 }
 
-// The status the program ended with, or -2 when the key script can't be used.
-EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, int flags) {
-  auto session = platform::web::SessionFromPage(seed, keys, flags);
+// The status the program ended with, or -2 when the link or the session
+// can't be used. The keys come with their length: a NUL among them is a
+// byte of the script, as the runner's parser reads it. Every run is
+// recorded, in the window's session format with its start time, for the
+// page to keep.
+EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, size_t keys_length, const char* clock,
+                                       const char* watch, int flags) {
+  auto session = platform::web::SessionFromPage(seed, std::string_view(keys, keys_length), clock, watch, flags);
   if (!session) return -2;
   platform::web::WebHost host(std::move(*session));
-  return platform::RunProgram(host, MinefieldProgram).status;
+  platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
+                                 platform::LocalTimeNow());
+  platform::RecordingHost recorder(host, writer);
+  return platform::RunProgram(recorder, MinefieldProgram).status;
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // The page around the game's module: the canvas and the text screen, the key
-// events, dropped pictures, the replay link and the end of a run. The module
+// events and the on-screen keys, dropped pictures and sessions, the replay
+// link, the games kept in the browser and the end of a run. The module
 // (minefield.js, built from web_host.cpp and page_api.cpp) calls the
 // functions of MinefieldPage; the page calls the module's minefield_run and
 // minefield_key.
@@ -15,31 +16,75 @@ var MinefieldPage = (function () {
   // minefield_run's flags.
   var RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
 
-  var stage, canvas, context, image, text, statusLine, ended, endedText, output, again;
+  var stage, canvas, context, text, statusLine, ended, endedText, output, again;
+  // The game's 640x480 frame in the canvas's byte order; the canvas's
+  // pixels, and for a smooth picture where each of its columns and rows
+  // takes its colour from (see scaleAxis).
+  var frame = new Uint32Array(WIDTH * HEIGHT), image = null, pixels = null, columns = null, rows = null;
+  var fit = { width: WIDTH, height: HEIGHT, up: 1, whole: true };
   var showing = 'canvas';
   var frames = 0;  // frames shown, for tools that wait for the game
   var running = false;
   var session = { seed: 0 };  // the run's replay link, if any
   var wake = null, wakeTimer = 0;
-  var font = { width: 0.6, height: 1.2 };  // the text screen's, measured at start
-  var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back. ' +
-                 'Drop picture files (.vlk) here for a skin.';
+  var font = null;  // the text screen's, measured when it first shows
+  var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
+                 'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
 
   function byId(id) { return document.getElementById(id); }
 
   function setStatus(message) { statusLine.textContent = message; }
 
-  // The largest whole multiple of the screen that fits, in device pixels,
-  // so that every game pixel is a square of k by k. The text screen takes
-  // the same box: its font as wide as a column, its rows stretched to the
-  // box's height so that block characters join as on the PC's screen.
+  // The window's rule, in device pixels: the picture fills the largest 4:3
+  // area the stage holds, as the largest whole multiple of the screen where
+  // that fills it, else scaled up by whole pixels and then smoothly down
+  // (sharp bilinear), so it stays crisp at any size. Below 640x480 it is
+  // scaled smoothly down rather than cropped.
+  function fitScreen(width, height) {
+    var scale = Math.max(1, Math.min(Math.floor(width / WIDTH), Math.floor(height / HEIGHT)));
+    var tall = Math.min(height, Math.floor(width * 3 / 4));
+    if (tall >= HEIGHT && tall <= HEIGHT * scale) {
+      return { width: WIDTH * scale, height: HEIGHT * scale, up: scale, whole: true };
+    }
+    var wide = Math.floor((tall * 4 + 1) / 3);
+    var up = Math.max(1, Math.ceil(wide / WIDTH), Math.ceil(tall / HEIGHT));
+    return { width: wide, height: tall, up: up, whole: false };
+  }
+
+  // The text screen takes the picture's box: its font as wide as a
+  // column, its rows stretched to the box's height so that block characters
+  // join as on the PC's screen.
   function layout() {
     var ratio = window.devicePixelRatio || 1;
-    var scale = Math.max(1, Math.floor(Math.min(stage.clientWidth * ratio / WIDTH,
-                                                stage.clientHeight * ratio / HEIGHT)));
-    var width = WIDTH * scale / ratio, height = HEIGHT * scale / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
+    var stageWidth = Math.round(stage.clientWidth * ratio), stageHeight = Math.round(stage.clientHeight * ratio);
+    fit = fitScreen(stageWidth, stageHeight);
+    // Whole multiples: the frame itself, scaled by the browser pixel for
+    // pixel (image-rendering: pixelated). Else a pixel of the canvas for
+    // each of the device's, so the browser adds no scaling of its own.
+    canvas.width = fit.whole ? WIDTH : fit.width;
+    canvas.height = fit.whole ? HEIGHT : fit.height;
+    image = context.createImageData(canvas.width, canvas.height);
+    pixels = new Uint32Array(image.data.buffer);
+    if (!fit.whole) {
+      columns = scaleAxis(fit.width, WIDTH, fit.up);
+      rows = scaleAxis(fit.height, HEIGHT, fit.up);
+    }
+    canvas.style.width = fit.width / ratio + 'px';
+    canvas.style.height = fit.height / ratio + 'px';
+    canvas.style.left = Math.floor((stageWidth - fit.width) / 2) / ratio + 'px';
+    // Upright with the on-screen keys below, the picture stands at the top,
+    // the keys within the thumb's reach under it.
+    var upright = document.body.classList.contains('touch') && window.innerHeight > window.innerWidth;
+    canvas.style.top = (upright ? 0 : Math.floor((stageHeight - fit.height) / 2)) / ratio + 'px';
+    // A canvas given its size is black again: the frame goes back on it,
+    // once there is one.
+    if (frames > 0) paint();
+    if (font) layoutText();
+  }
+
+  function layoutText() {
+    var ratio = window.devicePixelRatio || 1;
+    var width = fit.width / ratio, height = fit.height / ratio;
     var fontSize = width / COLUMNS / font.width;
     var row = fontSize * font.height;
     text.style.fontSize = fontSize + 'px';
@@ -47,6 +92,59 @@ var MinefieldPage = (function () {
     text.style.width = width + 'px';
     text.style.height = row * ROWS + 'px';
     text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
+  }
+
+  // Sharp bilinear along one axis: the source's size pixels each made up
+  // whole-pixel blocks, then sampled bilinearly at the centre of each of the
+  // n target pixels: the two source pixels it lies between and the second
+  // one's weight, in 256ths.
+  function scaleAxis(n, size, up) {
+    var total = size * up, first = new Int32Array(n), second = new Int32Array(n), weight = new Int32Array(n);
+    for (var t = 0; t < n; ++t) {
+      var at = Math.min(Math.max((t + 0.5) * total / n - 0.5, 0), total - 1);
+      var block = Math.floor(at);
+      first[t] = Math.floor(block / up);
+      second[t] = Math.floor(Math.min(block + 1, total - 1) / up);
+      weight[t] = Math.round((at - block) * 256);
+    }
+    return { first: first, second: second, weight: weight };
+  }
+
+  function blend(a, b, w) {
+    if (w === 0 || a === b) return a;
+    var v = 256 - w;
+    return (((a & 0xFF) * v + (b & 0xFF) * w + 128) >> 8) |
+           ((((a >> 8) & 0xFF) * v + ((b >> 8) & 0xFF) * w + 128) >> 8) << 8 |
+           ((((a >> 16) & 0xFF) * v + ((b >> 16) & 0xFF) * w + 128) >> 8) << 16 | 0xFF000000;
+  }
+
+  // The frame's rows first to last - 1 onto the canvas by the rule of
+  // fitScreen (all of them when not given): only the canvas's rows they
+  // reach are made again.
+  function paint(first, last) {
+    if (first === undefined) {
+      first = 0;
+      last = HEIGHT;
+    }
+    if (fit.whole) {
+      pixels.set(frame.subarray(first * WIDTH, last * WIDTH), first * WIDTH);
+      context.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
+      return;
+    }
+    var width = fit.width, top = -1, bottom = 0;
+    for (var y = 0; y < fit.height; ++y) {
+      var r0 = rows.first[y], r1 = rows.second[y];
+      if ((r0 < first || r0 >= last) && (r1 < first || r1 >= last)) continue;
+      if (top < 0) top = y;
+      bottom = y + 1;
+      var above = r0 * WIDTH, below = r1 * WIDTH, wy = rows.weight[y], out = y * width;
+      for (var x = 0; x < width; ++x) {
+        var c0 = columns.first[x], c1 = columns.second[x], wx = columns.weight[x];
+        pixels[out + x] = blend(blend(frame[above + c0], frame[above + c1], wx),
+                                blend(frame[below + c0], frame[below + c1], wx), wy);
+      }
+    }
+    if (top >= 0) context.putImageData(image, 0, 0, 0, top, width, bottom - top);
   }
 
   // The text screen's font: a character's width and its full height (a
@@ -61,7 +159,8 @@ var MinefieldPage = (function () {
     document.body.appendChild(probe);
     var box = probe.getBoundingClientRect();
     document.body.removeChild(probe);
-    if (box.width > 0 && box.height > 0) font = { width: box.width / COLUMNS / 100, height: box.height / 100 };
+    font = box.width > 0 && box.height > 0 ? { width: box.width / COLUMNS / 100, height: box.height / 100 }
+                                           : { width: 0.6, height: 1.2 };
   }
 
   function show(which) {
@@ -70,13 +169,15 @@ var MinefieldPage = (function () {
     showing = which;
     canvas.style.display = which === 'canvas' ? 'block' : 'none';
     text.style.display = which === 'text' ? 'block' : 'none';
+    document.body.classList.toggle('closing', which === 'text');
   }
 
   // Rows first to last - 1 are new.
   function showCanvas(rgba, first, last) {
     if (last > first) {
-      image.data.set(rgba.subarray(first * WIDTH * 4, last * WIDTH * 4), first * WIDTH * 4);
-      context.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
+      frame.set(new Uint32Array(rgba.buffer, rgba.byteOffset + first * WIDTH * 4, (last - first) * WIDTH),
+                first * WIDTH);
+      paint(first, last);
     }
     show('canvas');
     if (window.minefieldFirstFrame === undefined) {
@@ -87,6 +188,12 @@ var MinefieldPage = (function () {
 
   function showText(html) {
     text.innerHTML = html;
+    if (!font) {
+      // Measured here, not at start: a forced layout the first frame
+      // needn't wait for.
+      measureFont();
+      layoutText();
+    }
     show('text');
   }
 
@@ -111,14 +218,16 @@ var MinefieldPage = (function () {
            (event.repeat ? C.domRepeat : 0) | (event.getModifierState('AltGraph') ? C.domAltGraph : 0);
   }
 
-  function onKeyDown(event) {
-    if (!running || event.isComposing) return;
+  // One key press, typed or tapped, through the module's key table; its
+  // answer's bits.
+  function sendKey(code, key, mods) {
     // Straight to the exports: ccall, while the program sleeps, would
     // answer with a promise and take over the run's own.
-    Module.stringToUTF8(event.code || '', Module._minefield_key_text(0), 64);
-    Module.stringToUTF8(event.key || '', Module._minefield_key_text(1), 64);
-    var answer = Module._minefield_key(modifiers(event));
-    if (answer & KEY_TAKEN) event.preventDefault();
+    Module.stringToUTF8(code, Module._minefield_key_text(0), 64);
+    Module.stringToUTF8(key, Module._minefield_key_text(1), 64);
+    var answer = Module._minefield_key(mods);
+    // Counted, as the frames are, for tools that follow the game.
+    document.body.dataset.keys = String(Number(document.body.dataset.keys || 0) + 1);
     if (answer & KEY_FULLSCREEN) toggleFullscreen();
     if (answer & KEY_DELIVERED) {
       // Where the link left the game is old news once the player plays.
@@ -128,13 +237,78 @@ var MinefieldPage = (function () {
       }
       resume();
     }
+    return answer;
   }
 
+  // The browser keeps every key the game didn't take (its own commands,
+  // keys while no game runs); a taken key's default (a scroll, a button's
+  // click, focus moving on) is stopped.
+  function onKeyDown(event) {
+    if (!typedKey) {
+      typedKey = true;
+      showTouchKeys();
+    }
+    if (!running || event.isComposing) return;
+    if (sendKey(event.code || '', event.key || '', modifiers(event)) & KEY_TAKEN) event.preventDefault();
+  }
+
+  // The on-screen keys: shown on a touch screen until a key is typed on a
+  // keyboard; the Touch keys button decides instead once it is used, and is
+  // remembered. A key held down repeats as a held key does.
+  var touchScreen = false, typedKey = false, touchChoice = null;
+  var REPEAT_DELAY = 500, REPEAT_EVERY = 33;
+  var held = null;
+
+  function storedItem(name) {
+    try { return window.localStorage.getItem(name); } catch (error) { return null; }
+  }
+
+  function storeItem(name, value) {
+    try {
+      if (value === null) window.localStorage.removeItem(name); else window.localStorage.setItem(name, value);
+      return true;
+    } catch (error) { return false; }
+  }
+
+  function showTouchKeys() {
+    var shown = touchChoice !== null ? touchChoice === 'on' : touchScreen && !typedKey;
+    if (document.body.classList.contains('touch') !== shown) {
+      document.body.classList.toggle('touch', shown);
+      layout();
+    }
+    byId('touch-keys').setAttribute('aria-pressed', String(shown));
+    byId('touch-keys').textContent = shown ? 'Touch keys: on' : 'Touch keys: off';
+  }
+
+  function release() {
+    if (!held) return;
+    clearTimeout(held.timer);
+    held.button.classList.remove('down');
+    held = null;
+  }
+
+  function pressTouchKey(event) {
+    var button = event.currentTarget;
+    // No focus moved, no click or text selection, no zoom.
+    event.preventDefault();
+    release();
+    if (running) sendKey(button.dataset.code, button.dataset.key, 0);
+    button.classList.add('down');
+    held = { button: button, pointer: event.pointerId };
+    var repeat = function () {
+      if (running && held && held.button === button) sendKey(button.dataset.code, button.dataset.key, 32);
+      if (held && held.button === button) held.timer = setTimeout(repeat, REPEAT_EVERY);
+    };
+    held.timer = setTimeout(repeat, REPEAT_DELAY);
+  }
+
+  // The picture and the on-screen keys go full screen together.
   function toggleFullscreen() {
+    var app = byId('app');
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function () { setStatus('Full screen is not allowed here.'); });
+    } else if (app.requestFullscreen) {
+      app.requestFullscreen().catch(function () { setStatus('Full screen is not allowed here.'); });
     }
   }
 
@@ -197,11 +371,33 @@ var MinefieldPage = (function () {
     });
   }
 
+  // A dropped session is watched as the window's --watch watches it: the
+  // page starts anew with it.
+  var SESSION_START = 'minefield session ';
+
+  function takeDropped(files) {
+    var sessions = files.filter(function (file) { return !/\.vlk$/i.test(file.name); });
+    return Promise.all(sessions.map(function (file) {
+      return file.size < 64 * 1024 * 1024 ? file.text() : Promise.resolve('');
+    })).then(function (texts) {
+      for (var i = 0; i < texts.length; ++i) {
+        if (texts[i].slice(0, SESSION_START.length) === SESSION_START) {
+          try { window.sessionStorage.setItem('minefield-watch', texts[i]); } catch (error) { /* too large */ }
+          // A page that puts the runner's outputs in keeps doing so.
+          var dumped = new URLSearchParams(location.search).get('dump') === '1';
+          location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+          return;
+        }
+      }
+      return takeSkin(files);
+    });
+  }
+
   function onDrop(event) {
     event.preventDefault();
     document.body.classList.remove('dropping');
     if (!Module.FS) return;
-    collectFiles(event.dataTransfer).then(takeSkin).catch(function (error) {
+    collectFiles(event.dataTransfer).then(takeDropped).catch(function (error) {
       setStatus('The dropped files could not be read: ' + error);
     });
   }
@@ -245,16 +441,129 @@ var MinefieldPage = (function () {
     again.focus();
   }
 
+  // The picture the game opened last: the one a run-time error is about.
+  var lastPicture = '';
+
+  // The end in a player's words; the status itself is in the dump.
+  function endInWords(status) {
+    if (status === 0) return 'You quit. Play again?';
+    if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
+    if (status === 1 && session.noGraphics) return 'The game stopped: the screen could not be opened.';
+    if (/Runtime error/.test(output.textContent)) {
+      return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
+                         : 'The game stopped: a picture could not be read.';
+    }
+    return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
+  }
+
   function finished(status) {
     running = false;
+    release();
     document.body.dataset.status = String(status);
+    keepGame();
     setStatus('Ended.');
-    offerNewGame(status < 0 ? 'The page failed outside the game.'
-                            : 'The game has ended with exit status ' + status + '.');
+    offerNewGame(endInWords(status));
+  }
+
+  // The games played here, kept in the browser: each session's text under a
+  // key of its own, and the list of them, the newest last, at most KEPT.
+  var KEPT = 100;
+  var game = null;  // { id, text }
+  var keepTimer = 0;
+
+  function keptGames() {
+    try { return JSON.parse(storedItem('minefield-games') || '[]'); } catch (error) { return []; }
+  }
+
+  function sessionText(part) {
+    if (!game) return;
+    game.text += part;
+    byId('download').disabled = false;
+    byId('copy-link').disabled = false;
+    if (!keepTimer) keepTimer = setTimeout(keepGame, 1000);
+  }
+
+  function keepGame() {
+    clearTimeout(keepTimer);
+    keepTimer = 0;
+    if (!game || game.text === '') return;
+    var list = keptGames();
+    if (list.indexOf(game.id) < 0) list.push(game.id);
+    while (list.length > KEPT) storeItem('minefield-game-' + list.shift(), null);
+    // A full storage loses the oldest games first.
+    while (!storeItem('minefield-game-' + game.id, game.text) && list.length > 1) {
+      storeItem('minefield-game-' + list.shift(), null);
+    }
+    storeItem('minefield-games', JSON.stringify(list));
+    byId('download').disabled = false;
+    byId('copy-link').disabled = false;
+  }
+
+  function lastGameText() {
+    if (game && game.text) return game.text;
+    var list = keptGames();
+    return list.length ? storedItem('minefield-game-' + list[list.length - 1]) || '' : '';
+  }
+
+  function twoDigits(n) { return (n < 10 ? '0' : '') + n; }
+
+  function downloadGame() {
+    keepGame();
+    var textOut = lastGameText();
+    if (!textOut) return;
+    var when = new Date(game ? game.id : Date.now());
+    var name = 'minefield-' + when.getFullYear() + twoDigits(when.getMonth() + 1) + twoDigits(when.getDate()) + '-' +
+               twoDigits(when.getHours()) + twoDigits(when.getMinutes()) + twoDigits(when.getSeconds()) + '.session';
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([textOut], { type: 'text/plain' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
+  }
+
+  // Bytes into the module's memory, for a call that takes them with their
+  // length; the caller frees them.
+  function toModule(textIn) {
+    var bytes = new TextEncoder().encode(textIn);
+    var where = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, where);
+    Module.HEAPU8[where + bytes.length] = 0;
+    return { where: where, length: bytes.length };
+  }
+
+  // The game as a replay link: the session's clock readings and keys.
+  function replayLink(textIn) {
+    var bytes = toModule(textIn);
+    var answer = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
+    Module._free(bytes.where);
+    var cut = answer.indexOf('\n');
+    if (cut < 0) return '';
+    var query = '?' + (answer.slice(0, cut) ? 'clock=' + answer.slice(0, cut) + '&' : 'seed=0&') +
+                'keys=' + encodeURIComponent(answer.slice(cut + 1));
+    return location.origin + location.pathname + query;
+  }
+
+  function copyLink() {
+    var link = replayLink(lastGameText());
+    if (!link) return;
+    document.body.dataset.replayLink = link;
+    var told = function () { setStatus('The replay link is copied: it plays this game to where it stands now.'); };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(told, function () { setStatus('The replay link: ' + link); });
+    } else {
+      setStatus('The replay link: ' + link);
+    }
   }
 
   function error(message) {
     setStatus('The game can\'t be played: ' + message);
+  }
+
+  function watchDone() {
+    setStatus('The session is over: the game is yours. ' + helpText);
   }
 
   // The replay link's seed: a whole number, counted modulo 2^32 like the
@@ -266,7 +575,14 @@ var MinefieldPage = (function () {
 
   function run(live) {
     var params = new URLSearchParams(live ? '' : location.search);
-    var replay = params.has('seed') || params.has('keys');
+    var replay = params.has('seed') || params.has('keys') || params.has('clock');
+    var watch = '';
+    if (!live) {
+      try {
+        watch = window.sessionStorage.getItem('minefield-watch') || '';
+        window.sessionStorage.removeItem('minefield-watch');
+      } catch (error) { /* none */ }
+    }
     var seed = 0;
     if (params.has('seed')) {
       seed = parseSeed(params.get('seed'));
@@ -277,7 +593,7 @@ var MinefieldPage = (function () {
         return;
       }
     }
-    session = { seed: seed };
+    session = { seed: seed, noGraphics: params.get('nographics') === '1' };
     var flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
                 (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
     ended.style.display = 'none';
@@ -289,11 +605,17 @@ var MinefieldPage = (function () {
       if (pre) pre.remove();
     });
     delete document.body.dataset.dumps;
+    delete document.body.dataset.replayLink;
     running = true;
-    setStatus(replay ? 'Replaying the link…' : helpText);
-    Module.ccall('minefield_run', 'number', ['number', 'string', 'number'],
-                 [seed, params.get('keys') || '', flags], { async: true })
+    lastPicture = '';
+    game = { id: Date.now(), text: '' };
+    setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText);
+    // The keys with their length: every byte of the link's is the script's.
+    var keys = toModule(params.get('keys') || '');
+    Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
+                 [seed, keys.where, keys.length, params.get('clock') || '', watch, flags], { async: true })
         .then(function (status) {
+          Module._free(keys.where);
           if (status === -2) {
             running = false;
             document.body.dataset.status = 'bad-link';
@@ -315,15 +637,50 @@ var MinefieldPage = (function () {
     endedText = byId('ended-text');
     output = byId('output');
     again = byId('again');
-    canvas.width = WIDTH;
-    canvas.height = HEIGHT;
     context = canvas.getContext('2d', { alpha: false });
-    image = context.createImageData(WIDTH, HEIGHT);
-    measureFont();
+    touchScreen = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+    touchChoice = storedItem('minefield-touch-keys');
+    showTouchKeys();
     layout();
-    window.addEventListener('resize', layout);
+    // The stage changes with the window and with the bar's lines.
+    if (window.ResizeObserver) new ResizeObserver(layout).observe(stage); else window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
     window.addEventListener('keydown', onKeyDown, true);
+    Array.prototype.forEach.call(document.querySelectorAll('.key'), function (button) {
+      button.addEventListener('pointerdown', pressTouchKey);
+      ['pointerup', 'pointercancel', 'pointerleave'].forEach(function (type) { button.addEventListener(type, release); });
+      button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    });
+    window.addEventListener('blur', release);
+    window.addEventListener('pagehide', keepGame);
+    document.addEventListener('visibilitychange', keepGame);
+    // The page's own buttons give the focus back: a key typed next goes to
+    // the game, not to the button.
+    function button(id, action) {
+      byId(id).addEventListener('click', function (event) {
+        event.currentTarget.blur();
+        action();
+      });
+    }
+    button('touch-keys', function () {
+      touchChoice = document.body.classList.contains('touch') ? 'off' : 'on';
+      storeItem('minefield-touch-keys', touchChoice);
+      showTouchKeys();
+    });
+    button('download', downloadGame);
+    button('copy-link', copyLink);
+    if (keptGames().length) {
+      byId('download').disabled = false;
+      byId('copy-link').disabled = false;
+    }
+    // Where the browser has no full screen (iOS Safari), the page fills
+    // the window as it is.
+    if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      window.addEventListener('load', function () {
+        navigator.serviceWorker.register('sw.js').catch(function () { /* the page works online */ });
+      });
+    }
     document.addEventListener('dragover', function (event) {
       event.preventDefault();
       event.dataTransfer.dropEffect = 'copy';
@@ -331,20 +688,15 @@ var MinefieldPage = (function () {
     });
     document.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
     document.addEventListener('drop', onDrop);
-    byId('fullscreen').addEventListener('click', function (event) {
-      event.currentTarget.blur();
-      toggleFullscreen();
-    });
-    again.addEventListener('click', function (event) {
-      event.currentTarget.blur();
-      run(true);
-    });
+    button('fullscreen', toggleFullscreen);
+    button('again', function () { run(true); });
   }
 
   return {
     start: start, run: run, showCanvas: showCanvas, showText: showText, sleep: sleep,
     standardOutput: standardOutput, replayDry: replayDry, dump: dump, finished: finished,
-    error: error, takeSkin: takeSkin,
+    error: error, takeSkin: takeSkin, sessionText: sessionText, watchDone: watchDone,
+    openedFile: function (path) { if (/\.vlk$/i.test(path)) lastPicture = path.replace(/^.*\//, ''); },
   };
 })();
 
@@ -355,6 +707,14 @@ var Module = {
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort: function (what) { MinefieldPage.error('the game could not be loaded: ' + what); },
   onRuntimeInitialized: function () {
+    // Which picture the game opened last, for the end's words: the module
+    // opens every file through FS.open.
+    var open = Module.FS.open;
+    Module.FS.open = function (path) {
+      var stream = open.apply(this, arguments);
+      if (typeof path === 'string') MinefieldPage.openedFile(path);
+      return stream;
+    };
     if (!Module.ccall('minefield_prepare', 'number', [], [])) {
       MinefieldPage.error('the module\'s file system could not be set up');
       return;

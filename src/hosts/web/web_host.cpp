@@ -34,6 +34,7 @@ EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, co
   MinefieldPage.dump(UTF8ToString(report), HEAPU8.subarray(pixels, pixels + bytes), UTF8ToString(console));
 });
 EM_JS(void, page_finished, (int status), { MinefieldPage.finished(status); });
+EM_JS(void, page_watch_done, (), { MinefieldPage.watchDone(); });
 // clang-format on
 
 namespace platform::web {
@@ -138,16 +139,27 @@ void ShowInPage(const Frame& frame) {
 
 namespace {
 int hosts_running = 0;
+bool watching = false;
 }  // namespace
 
 bool WebHost::Running() { return hosts_running > 0; }
 
-WebHost::~WebHost() { --hosts_running; }
+bool WebHost::Watching() { return watching; }
+
+WebHost::~WebHost() {
+  --hosts_running;
+  watching = false;
+}
 
 WebHost::WebHost(Session session) : session_(std::move(session)) {
   ++hosts_running;
-  if (session_.replay) replay_ = std::make_unique<KeyScriptPlayer>(session_.bursts, session_.seed);
+  if (session_.replay) {
+    replay_ = std::make_unique<KeyScriptPlayer>(session_.bursts, session_.seed);
+    if (!session_.clock.empty()) replay_->SetClockReadings(session_.clock);
+  }
   replaying_ = session_.replay;
+  watching = session_.watch && !session_.watch->looks.empty();
+  watch_start_ms_ = emscripten_get_now();
 }
 
 bool WebHost::OpenScreen() { return session_.graphics; }
@@ -177,6 +189,25 @@ bool WebHost::WaitForKeys(KeyWait how) {
     if (replay_->DeliverNextBurst() || how == KeyWait::Poll) return false;
     ReplayRanDry();
   }
+  // A watched session's look waits for its moment; within a run of looks
+  // that brought nothing only the last one does. Keys the player types
+  // meanwhile are not delivered; a break is.
+  if (watching) {
+    const SessionLook& look = session_.watch->looks[next_look_];
+    if (++taken_of_run_ == look.count) {
+      const double due = watch_start_ms_ + static_cast<double>(look.end_ms);
+      for (double now = emscripten_get_now(); now < due && !BreakPending(); now = emscripten_get_now()) {
+        page_wait(static_cast<int>(due - now) + 1);
+      }
+      DeliverScriptKeys(look.keys);
+      taken_of_run_ = 0;
+      if (++next_look_ == session_.watch->looks.size()) {
+        watching = false;
+        page_watch_done();
+      }
+    }
+    return how == KeyWait::Block && KeyWaiting();
+  }
   if (KeyWaiting()) return true;
   // No key can have come in while the program ran: a first look finds
   // nothing, and a drain of waiting keys ends at once.
@@ -195,7 +226,12 @@ bool WebHost::WaitForKeys(KeyWait how) {
 
 // A replay link's session keeps the runner's clock to its end, so that keys
 // typed after the link's run out go on as further bursts would.
-uint32_t WebHost::ClockHundredths() { return replay_ ? replay_->ClockHundredths() : page_clock(); }
+// A watched session's readings come first, as in the window.
+uint32_t WebHost::ClockHundredths() {
+  if (replay_) return replay_->ClockHundredths();
+  if (session_.watch && next_clock_ < session_.watch->clock.size()) return session_.watch->clock[next_clock_++];
+  return page_clock();
+}
 
 void WebHost::WriteStandardOutput(std::string_view text) { page_standard_output(std::string(text).c_str()); }
 

@@ -5,15 +5,20 @@
 //
 // A replay link's session runs first on the headless host's rules (its
 // bursts, its clock), at once; where its keys run dry the player's keys
-// take over, each key event a burst, on the same clock.
+// take over, each key event a burst, on the same clock. A watched session
+// (a session file dropped on the page) runs as the window's --watch runs
+// it: each look's keys at the moment they came, the session's clock
+// readings; then the keyboard and the clock are the player's.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/host.h"
 #include "session/key_script.h"
+#include "session/session.h"
 
 namespace platform::web {
 
@@ -21,6 +26,9 @@ struct Session {
   bool replay = false;  // a replay link: the script's keys and clock first
   std::vector<KeyBurst> bursts;
   uint32_t seed = 0;
+  std::vector<uint32_t> clock;  // the link's clock readings, when it gives them
+  // A session to watch (not with replay).
+  std::optional<platform::Session> watch;
   bool graphics = true;  // false: the screen can't be opened
   bool dump = false;     // put the runner's outputs into the page
 };
@@ -34,6 +42,8 @@ class WebHost : public Host {
 
   // Whether a program runs on a page's host now: key events go to it.
   static bool Running();
+  // Whether a watched session still plays: the player's keys wait.
+  static bool Watching();
 
   bool OpenScreen() override;
   void CloseScreen() override;
@@ -54,6 +64,12 @@ class WebHost : public Host {
   bool replaying_ = false;  // the link's keys last
   bool shown_since_dump_ = false;
   Frame shown_;  // the frame handed last
+  // A watched session: the next look, the looks of its run already given,
+  // the next clock reading; when it began, in the page's milliseconds.
+  size_t next_look_ = 0;
+  uint32_t taken_of_run_ = 0;
+  size_t next_clock_ = 0;
+  double watch_start_ms_ = 0;
 };
 
 // Shows a frame in the page: the canvas while graphics is open, else the

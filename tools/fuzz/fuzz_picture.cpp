@@ -74,6 +74,9 @@ FuzzHost& SetUp() {
     int16_t mode = 2;
     InitGraph(driver, mode, "");
   });
+  // The run is over, but its host stays the services' for the draws to come:
+  // a run-time error is written to it.
+  platform::SetCurrentHost(&host);
   std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
   std::memset(platform::Screen.drawn_rows, 0, sizeof platform::Screen.drawn_rows);
   std::memset(expected, kUntouched, sizeof expected);

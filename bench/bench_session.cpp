@@ -26,10 +26,10 @@ constexpr int kKeys = 1000;
 
 // Into the 30 x 16 game, then arrows back and forth with a flag now and then,
 // each burst one key; the run ends waiting in the game.
-std::vector<platform::KeyBurst> Keys() {
+std::vector<platform::KeyBurst> Keys(int count = kKeys) {
   std::string script = "Enter | Enter | Down Down Enter";
   const char* moves[] = {"Right", "Right", "Down", "Left", "Up", "Left", "Enter", "Right", "Down", "Up"};
-  for (int i = 0; i < kKeys; ++i) script += std::string(" | ") + moves[i % 10];
+  for (int i = 0; i < count; ++i) script += std::string(" | ") + moves[i % 10];
   std::string error;
   auto bursts = platform::ParseKeyScript(script, error);
   if (!bursts) throw std::invalid_argument(error);
@@ -67,9 +67,15 @@ void BM_ThousandKeysRecorded(benchmark::State& state) { Play(state, true); }
 // The two in turns, run by run, so that a busy machine weighs on both alike:
 // recording's cost as a share of a key, on the process's processor time
 // (the system's share for the writes and the writing thread's too), and on
-// the game's thread alone (what a key waits for).
+// the game's thread alone (what a key waits for). A run of 1,000 keys takes
+// a millisecond here, so what recording costs once a game (the file made,
+// its thread started, the pictures' and last screen's digests) weighs as
+// much as the keys: the same game without its 1,000 keys, in the same turns,
+// parts the two (per_game_us; per_key_percent, what recording adds to a key
+// beyond that).
 void BM_RecordingCostSideBySide(benchmark::State& state) {
   const std::vector<platform::KeyBurst> keys = Keys();
+  const std::vector<platform::KeyBurst> no_keys = Keys(0);
   test_support::TempDir folder;
   platform::SetFileFolders({MINEFIELD_BENCH_ART_DIR});
   const std::string path = (folder.path() / "session").string();
@@ -82,27 +88,29 @@ void BM_RecordingCostSideBySide(benchmark::State& state) {
   double recorded = 0;
   double plain_thread = 0;
   double recorded_thread = 0;
-  for (auto _ : state) {
-    double start = cpu(CLOCK_PROCESS_CPUTIME_ID);
-    double start_thread = cpu(CLOCK_THREAD_CPUTIME_ID);
-    {
-      platform::HeadlessHost host(keys, 118);
-      platform::RunProgram(host, MinefieldProgram);
-    }
-    plain += cpu(CLOCK_PROCESS_CPUTIME_ID) - start;
-    plain_thread += cpu(CLOCK_THREAD_CPUTIME_ID) - start_thread;
-    start = cpu(CLOCK_PROCESS_CPUTIME_ID);
-    start_thread = cpu(CLOCK_THREAD_CPUTIME_ID);
-    {
-      platform::HeadlessHost host(keys, 118);
+  double plain_game = 0;
+  double recorded_game = 0;
+  const auto run = [&](const std::vector<platform::KeyBurst>& script, bool record, double& process, double* thread) {
+    const double start = cpu(CLOCK_PROCESS_CPUTIME_ID);
+    const double start_thread = cpu(CLOCK_THREAD_CPUTIME_ID);
+    platform::HeadlessHost host(script, 118);
+    if (record) {
       platform::SessionFile file(path, false);
       file.GatherWrites();
       platform::SessionWriter writer([&file](std::string_view text) { file.Write(text); });
       platform::RecordingHost recorder(host, writer);
       platform::RunProgram(recorder, MinefieldProgram);
+    } else {
+      platform::RunProgram(host, MinefieldProgram);
     }
-    recorded += cpu(CLOCK_PROCESS_CPUTIME_ID) - start;
-    recorded_thread += cpu(CLOCK_THREAD_CPUTIME_ID) - start_thread;
+    process += cpu(CLOCK_PROCESS_CPUTIME_ID) - start;
+    if (thread != nullptr) *thread += cpu(CLOCK_THREAD_CPUTIME_ID) - start_thread;
+  };
+  for (auto _ : state) {
+    run(keys, false, plain, &plain_thread);
+    run(keys, true, recorded, &recorded_thread);
+    run(no_keys, false, plain_game, nullptr);
+    run(no_keys, true, recorded_game, nullptr);
   }
   platform::SetFileFolders({"."});
   const auto runs = static_cast<double>(state.iterations());
@@ -110,6 +118,10 @@ void BM_RecordingCostSideBySide(benchmark::State& state) {
   state.counters["recorded_us_a_key"] = recorded / runs / kKeys * 1e6;
   state.counters["cost_percent"] = (recorded / plain - 1) * 100;
   state.counters["cost_percent_game_thread"] = (recorded_thread / plain_thread - 1) * 100;
+  state.counters["per_game_us"] = (recorded_game - plain_game) / runs * 1e6;
+  const double key = (plain - plain_game) / runs / kKeys;
+  const double recording_a_key = ((recorded - recorded_game) - (plain - plain_game)) / runs / kKeys;
+  state.counters["per_key_percent"] = recording_a_key / key * 100;
 }
 
 BENCHMARK(BM_RecordingCostSideBySide)->Unit(benchmark::kMillisecond)->MinTime(4.0);

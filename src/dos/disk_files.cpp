@@ -53,12 +53,17 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
   return best.empty() ? best : Join(folder, best);
 }
 
+// Advanced at each look for keys: a file or folder checked in this round is
+// taken as it was found.
+uint64_t check_round = 1;
+
 struct KeptFile {
   dev_t dev;
   ino_t ino;
   off_t size;
   timespec mtime, ctime;
   std::shared_ptr<const std::vector<uint8_t>> bytes;
+  uint64_t checked_round;
 };
 
 KeptFileLimits kept_limits;
@@ -71,6 +76,7 @@ struct Absence {
   dev_t dev;
   ino_t ino;
   timespec mtime, ctime;
+  uint64_t checked_round;
 };
 std::map<std::pair<std::string, std::string>, Absence> absences;  // by folder and name
 
@@ -100,10 +106,12 @@ bool StillAbsent(const std::string& folder, std::string_view name) {
   if (absences.empty()) return false;
   const auto found = absences.find({folder, std::string(name)});
   if (found == absences.end()) return false;
+  Absence& a = found->second;
+  if (a.checked_round == check_round) return true;
   struct stat st {};
-  const Absence& a = found->second;
   if (stat(FolderPath(folder), &st) == 0 && a.dev == st.st_dev && a.ino == st.st_ino &&
       SameTimes(a.mtime, st.st_mtim) && SameTimes(a.ctime, st.st_ctim)) {
+    a.checked_round = check_round;
     return true;
   }
   absences.erase(found);
@@ -165,7 +173,9 @@ bool OpenPlain(OpenedFile& file, int& error) {
   struct stat st {};
   const auto kept = kept_files.find(file.path);
   if (kept != kept_files.end()) {
-    if (stat(file.path.c_str(), &st) == 0 && SameFile(kept->second, st)) {
+    if (kept->second.checked_round == check_round ||
+        (stat(file.path.c_str(), &st) == 0 && SameFile(kept->second, st))) {
+      kept->second.checked_round = check_round;
       UseBytes(file, kept->second.bytes);
       file.same_at_reopen = true;
       return true;
@@ -181,7 +191,7 @@ bool OpenPlain(OpenedFile& file, int& error) {
   if (static_cast<int64_t>(bytes->size()) == st.st_size && Settled(st)) {
     if (kept_total + bytes->size() > kept_limits.total) ForgetKeptFiles();
     kept_total += bytes->size();
-    kept_files[file.path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+    kept_files[file.path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes, check_round};
     file.same_at_reopen = true;
   }
   UseBytes(file, std::move(bytes));
@@ -212,14 +222,14 @@ class DiskFileSource : public FileSource {
       file.path = FindIgnoringCase(folder, name);
       if (!file.path.empty()) return OpenPlain(file, error);
       if (folder_known && Settled(before)) {
-        absences[{folder, std::string(name)}] = {before.st_dev, before.st_ino, before.st_mtim, before.st_ctim};
+        absences[{folder, std::string(name)}] = {before.st_dev, before.st_ino, before.st_mtim, before.st_ctim,
+                                                 check_round};
       }
     }
     return false;
   }
 
-  // Bytes checked at the opening before are taken as they were: one stat a
-  // draw.
+  // Bytes checked at the opening before are taken as they were.
   bool Reopen(OpenedFile& file, int& error) override {
     if (file.same_at_reopen && file.hold != nullptr) {
       file.bytes = file.hold->data();
@@ -247,6 +257,8 @@ void SetKeptFileLimits(const KeptFileLimits& limits) {
   kept_limits = limits;
   ForgetKeptFiles();
 }
+
+void RecheckFiles() { ++check_round; }
 
 void ForgetKeptFiles() {
   kept_files.clear();

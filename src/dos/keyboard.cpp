@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "dos/disk_files.h"
 #include "dos/ending.h"
 #include "dos/frame.h"
 
@@ -85,6 +86,7 @@ uint8_t ReadKey() {
   if (Keyboard.buffer.empty()) {
     platform::Host& host = platform::CurrentHost();
     host.ShowFrame(platform::CurrentFrame());
+    platform::RecheckFiles();
     while (Keyboard.buffer.empty() && !platform::BreakPending()) host.WaitForKeys(platform::KeyWait::Block);
     platform::ActOnBreak();
   }
@@ -107,6 +109,7 @@ bool KeyPressed() {
   const platform::KeyWait how = !again                            ? platform::KeyWait::Poll
                                 : platform::DrawnSinceLastFrame() ? platform::KeyWait::PollAgain
                                                                   : platform::KeyWait::Idle;
+  platform::RecheckFiles();
   const bool found = host.WaitForKeys(how);
   Keyboard.last_poll_found_none = !found;
   return found;

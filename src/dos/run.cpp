@@ -2,6 +2,7 @@
 #include "dos/run.h"
 
 #include "dos/console.h"
+#include "dos/disk_files.h"
 #include "dos/ending.h"
 #include "dos/frame.h"
 #include "dos/keyboard.h"
@@ -17,6 +18,7 @@ ProgramEnd RunProgram(Host& host, const std::function<void()>& program) {
   ResetScreen();
   ResetConsole();
   ResetKeyboard();
+  RecheckFiles();
   ProgramEnd end;
   try {
     program();

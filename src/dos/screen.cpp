@@ -81,6 +81,18 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (rows > 0) std::memset(Screen.drawn_rows + top, 1, static_cast<size_t>(rows));
     return;
   }
+  if (y1 == y2) {
+    // A horizontal line (each cursor mark draws two): the same points, those
+    // on the screen set at once.
+    if (static_cast<uint16_t>(y1) >= kScreenHeight) return;
+    const int left = std::max(0, int{std::min(x1, x2)});
+    const int right = std::min(kScreenWidth - 1, int{std::max(x1, x2)});
+    const int count = right - left + 1;
+    if (count < 1) return;
+    std::memset(Screen.pixels[y1] + left, Screen.colour, static_cast<size_t>(count));
+    Screen.drawn_rows[y1] = 1;
+    return;
+  }
   int x = x1;
   int y = y1;
   const int dx = std::abs(x2 - x1);

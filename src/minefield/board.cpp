@@ -1,6 +1,7 @@
 // Laying the mines with their counts, and counting the unresolved cells.
 #include "minefield/board.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dos/random.h"
@@ -35,12 +36,15 @@ void PlaceMines(Board& board) {
   }
 }
 
+// Column by column, each column's cells counted at once: the game counts
+// after every key, and cell by cell it was a third of a key's time. At most
+// 49 x 49 cells, so the count never wraps around in 16 bits.
 int16_t CountUnresolved(const Board& board) {
-  int16_t n = 0;
+  int n = 0;
   for (int16_t c = 1; c <= board.cols; ++c) {
-    for (int16_t r = 1; r <= board.rows; ++r) {
-      if (board.DoneGrid[c][r] == 0) n = static_cast<int16_t>(n + 1);
-    }
+    if (board.rows < 1) break;
+    const uint8_t* column = &board.DoneGrid[c][1];
+    n += static_cast<int>(std::count(column, column + board.rows, uint8_t{0}));
   }
-  return n;
+  return static_cast<int16_t>(n);
 }

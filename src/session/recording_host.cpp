@@ -146,7 +146,8 @@ uint64_t RecordingHost::Milliseconds() const {
 // buffer holds afterwards is what came during it.
 bool RecordingHost::WaitForKeys(KeyWait how) {
   const bool answer = inner_.WaitForKeys(how);
-  KeyBurst keys;
+  KeyBurst& keys = keys_;  // kept from look to look: a look costs no allocation
+  keys.clear();
   for (size_t i = 0; i < KeysInBuffer(); ++i) {
     const BufferedKey key = KeyInBuffer(i);
     keys.push_back({key.ch, key.scan, false, key.lone_byte});

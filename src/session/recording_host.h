@@ -91,6 +91,7 @@ class RecordingHost : public Host {
   bool last_look_broke_ = false;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
+  KeyBurst keys_;
 };
 
 }  // namespace platform

@@ -343,11 +343,12 @@ void SessionWriter::Look(const KeyBurst& keys, uint64_t end_ms) {
     return;
   }
   WriteRun();
-  std::string line = std::to_string(end_ms - last_end_ms_);
-  for (const ScriptKey& key : keys) line += ' ' + KeyScriptWord(key);
-  line += '\n';
+  // Made in the same string every time: a look costs no allocation.
+  line_.assign(std::to_string(end_ms - last_end_ms_));
+  for (const ScriptKey& key : keys) line_.append(1, ' ').append(KeyScriptWord(key));
+  line_ += '\n';
   last_end_ms_ = end_ms;
-  Out(line);
+  Out(line_);
 }
 
 void SessionWriter::End(const SessionEnd& end) {

@@ -132,6 +132,7 @@ class SessionWriter {
   uint64_t idle_in_all_ = 0;  // empty looks written
   uint64_t bytes_ = 0;        // written
   bool stopped_ = false;
+  std::string line_;  // a look's line
 };
 
 }  // namespace platform

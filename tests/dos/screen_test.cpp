@@ -27,6 +27,15 @@ Points PixelsOf(uint8_t c) {
   return points;
 }
 
+// The points from (x1, y1) to (x2, y2) on a row or a column.
+Points Span(int x1, int y1, int x2, int y2) {
+  Points points;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) points.insert({x, y});
+  }
+  return points;
+}
+
 struct LineCase {
   const char* name;
   int16_t x1, y1, x2, y2;
@@ -44,16 +53,22 @@ TEST_P(LineTable, DrawsExactlyThesePixels) {
   EXPECT_EQ(PixelsOf(9), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, LineTable,
-                         ::testing::Values(LineCase{"SinglePoint", 5, 5, 5, 5, {{5, 5}}},
-                                           LineCase{"Vertical", 3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
-                                           LineCase{
-                                               "BackwardsHorizontal", 4, 2, 1, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
-                                           LineCase{"Diagonal", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
-                                           LineCase{"ClippedPastLeftTop", -2, -2, 1, 1, {{0, 0}, {1, 1}}},
-                                           LineCase{"ClippedAtBottomRight", 639, 478, 641, 480, {{639, 478}}},
-                                           LineCase{"WhollyOffScreen", 700, 10, 800, 10, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screen, LineTable,
+    ::testing::Values(LineCase{"SinglePoint", 5, 5, 5, 5, {{5, 5}}},
+                      LineCase{"Vertical", 3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+                      LineCase{"BackwardsHorizontal", 4, 2, 1, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+                      LineCase{"Diagonal", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
+                      LineCase{"ClippedPastLeftTop", -2, -2, 1, 1, {{0, 0}, {1, 1}}},
+                      LineCase{"ClippedAtBottomRight", 639, 478, 641, 480, {{639, 478}}},
+                      LineCase{"WhollyOffScreen", 700, 10, 800, 10, {}},
+                      LineCase{"HorizontalPastBothEdges", 645, 7, -3, 7, Span(0, 7, 639, 7)},
+                      LineCase{"HorizontalOnTheLastRow", 630, 479, 700, 479, Span(630, 479, 639, 479)},
+                      LineCase{"HorizontalAboveTheScreen", 0, -1, 9, -1, {}},
+                      LineCase{"HorizontalLeftOfTheScreen", -9, 3, -1, 3, {}},
+                      LineCase{"VerticalPastBothEdges", 639, 500, 639, -4, Span(639, 0, 639, 479)},
+                      LineCase{"VerticalRightOfTheScreen", 640, 0, 640, 9, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Screen, RectangleIsFourEdgesWithCornersAndUntouchedInside) {
   RunWithScreen([] {

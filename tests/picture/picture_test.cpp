@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 
+#include "dos/keyboard.h"
 #include "dos/record_file.h"
 #include "reference_picture.h"
 #include "support/test_support.h"
@@ -339,7 +340,8 @@ TEST(DrawPicture, ClosedScreenEndsAtTheFirstPixelEvenOffTheScreen) {
   EXPECT_EQ(run.end.status, 1);
 }
 
-// A kept picture is read again whenever its file is no longer the same.
+// A kept picture is read again whenever its file is no longer the same, at
+// the first draw after the program looks for keys.
 TEST(DrawPicture, KeptPictureChangedShowsItsNewStateAtTheNextDraw) {
   struct Restore {
     ~Restore() { platform::SetKeptFileLimits({}); }
@@ -417,6 +419,7 @@ TEST(DrawPicture, KeptPictureChangedShowsItsNewStateAtTheNextDraw) {
     drawn.run = RunWithScreen([&] {
       DrawPicture(0, 0, "OPCLET.vlk", 0);  // kept now
       c.change(path);
+      KeyPressed();
       std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
       drawn.result = DrawPicture(0, 0, "OPCLET.vlk", 0);
     });
@@ -426,7 +429,32 @@ TEST(DrawPicture, KeptPictureChangedShowsItsNewStateAtTheNextDraw) {
   }
 }
 
-// A folder found without a picture is asked again once it has changed.
+// Between two looks for keys the program waits on nothing outside: a kept
+// picture changed then is taken as it was until the next look, as if the
+// change had come a moment later.
+TEST(DrawPicture, KeptPictureChangedBetweenLooksShowsAfterTheNextLook) {
+  struct Restore {
+    ~Restore() { platform::SetKeptFileLimits({}); }
+  } restore;
+  platform::SetKeptFileLimits({.settle = 0});
+  TempDir dir;
+  dir.Write("OPCLET.vlk", SolidPicture(2, 1, 10));
+  Drawn drawn;
+  drawn.run = RunWithScreen([&] {
+    std::memset(platform::Screen.pixels, kUntouched, sizeof platform::Screen.pixels);
+    DrawPicture(0, 0, "OPCLET.vlk", 0);
+    std::filesystem::remove(dir.path() / "OPCLET.vlk");
+    dir.Write("OPCLET.vlk", SolidPicture(2, 1, 4));
+    DrawPicture(0, 1, "OPCLET.vlk", 0);
+    KeyPressed();
+    drawn.result = DrawPicture(0, 2, "OPCLET.vlk", 0);
+  });
+  EXPECT_EQ(drawn.result, 1);
+  ExpectScreen(0, 0, {"..", "AA", "AA", "44"}, "the old picture twice, the new one after the look");
+}
+
+// A folder found without a picture is asked again once it has changed, at
+// the first draw after the program looks for keys.
 TEST(DrawPicture, PictureAddedToAnEarlierFolderShowsAtTheNextDraw) {
   TempDir dir;
   const auto skin = dir.path() / "skin";
@@ -449,6 +477,7 @@ TEST(DrawPicture, PictureAddedToAnEarlierFolderShowsAtTheNextDraw) {
     DrawPicture(0, 0, "OPCLET.vlk", 0);
     DrawPicture(0, 1, "OPCLET.vlk", 0);
     dir.Write("skin/opclet.VLK", SolidPicture(2, 1, 4));
+    KeyPressed();
     drawn.result = DrawPicture(0, 2, "OPCLET.vlk", 0);
   });
   EXPECT_EQ(drawn.result, 1);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/disk_files.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "hosts/web/page_api.h"
@@ -25,6 +26,11 @@ EMSCRIPTEN_KEEPALIVE int minefield_prepare() {
   mkdir("/skin", 0755);
   if (chdir("/skin") != 0) return 0;
   platform::SetFileFolders({".", "/art"});
+  // The module's file system stamps a change to the millisecond, so a file
+  // is settled (kept, and not read again at every draw) once 5 ms old, not
+  // after the disk's 2 s: the pictures are written just before the game
+  // starts.
+  platform::SetKeptFileLimits({.settle = 5'000'000});
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -54,7 +55,12 @@ void SessionFile::GatherWrites() {
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  writer_ = std::thread([this] { RunWriter(); });
+  try {
+    writer_ = std::thread([this] { RunWriter(); });
+  } catch (const std::system_error&) {
+    // No thread to be had (no memory for its stack): each entry is then
+    // written at once, and the game goes on recording.
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,43 @@ TEST_P(KilledGame, LeavesWhatItWrote) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, KilledGame, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "gathered" : "at_once"); });
+
+// A process with too little room left for a thread's stack still records
+// the whole session, written at once, and takes its signals as before.
+TEST(KeptSessions, NoThreadForTheWritesLosesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's own mappings need the room this test takes away";
+#endif
+  test_support::TempDir folder;
+  const std::string path = (folder.path() / "session").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Room for a few more small blocks, not for the 8 MB of a stack.
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 2 * 1024 * 1024;
+    const rlimit limit{room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      platform::SessionFile file(path, false);
+      file.GatherWrites();
+      file.Write("5 Enter\n");
+      sigset_t blocked;
+      sigprocmask(SIG_BLOCK, nullptr, &blocked);
+      _exit(file.failed() ? 4 : sigismember(&blocked, SIGINT) ? 5 : 0);
+    } catch (...) {
+      _exit(6);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "3: no limit set, 4: the file failed, 5: signals left blocked, 6: the recording threw";
+  EXPECT_EQ(Read(path), "5 Enter\n");
+}
 
 // The last session of a game from before the games were kept joins them
 // when the next game starts.

@@ -279,7 +279,9 @@ std::string SummaryText(const std::vector<Game>& games) {
   }
   if (games.empty()) text += "no games kept yet\n";
   if (other) text += "* played with other pictures than those found now: its figures may differ from the game\n";
-  text += "\n" + Padded("Level", 17) + "Played   Won  Lost  Best win  Longest run of wins\n";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+  // put before a string in an optimised build.
+  text.append("\n").append(Padded("Level", 17)).append("Played   Won  Lost  Best win  Longest run of wins\n");
   for (int level = 1; level <= 3 || (level == 4 && levels[0].played > 0); ++level) {
     const Figures& f = levels[level % 4];
     text += Padded(LevelName(level % 4), 17) + Padded(std::to_string(f.played), 6, true) +

@@ -40,9 +40,9 @@ void PlaceMines(Board& board) {
 // after every key, and cell by cell it was a third of a key's time. At most
 // 49 x 49 cells, so the count never wraps around in 16 bits.
 int16_t CountUnresolved(const Board& board) {
+  if (board.rows < 1) return 0;
   int n = 0;
   for (int16_t c = 1; c <= board.cols; ++c) {
-    if (board.rows < 1) break;
     const uint8_t* column = &board.DoneGrid[c][1];
     n += static_cast<int>(std::count(column, column + board.rows, uint8_t{0}));
   }

@@ -10,6 +10,8 @@ SOAK_SECONDS ?= 120
 ASAN_BUILD ?= build-asan
 # make play and make install: a Release build of the game and its art alone.
 PLAY_BUILD ?= build-release
+# What make play-build builds when no other target asks for less or more.
+PLAY_TARGETS ?= minefield_game minefield-replay
 # Warnings are errors under CI.
 WERROR ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 60

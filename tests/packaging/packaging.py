@@ -352,6 +352,16 @@ def test_make(args):
     missing = sorted(set(phony) - listed)
     if done.returncode != 0 or missing:
         raise Failure('make help (status %d) leaves out %s' % (done.returncode, ', '.join(missing)))
+    # Every target that builds named targets names some (make play-build
+    # alone once passed cmake a --target with none).
+    for target in ('play-build', 'release-build', 'play', 'install'):
+        done = make(args, '-n', target)
+        for line in done.stdout.splitlines():
+            words = line.split()
+            if 'cmake' in line and '--target' in words:
+                after = words[words.index('--target') + 1:]
+                if not after or after[0].startswith('-'):
+                    raise Failure('make %s builds no target: %s' % (target, line.strip()))
     # make serve on a port in use: one line, no traceback. The page is not
     # built for it (-o web), as the port is refused before a file is read.
     with socket.socket() as busy:

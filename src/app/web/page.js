@@ -29,6 +29,8 @@ let game = null;
 let keepTimer = 0;
 // The picture the game opened last: the one a run-time error is about.
 let lastPicture = '';
+// The module's files are set up: dropped pictures can be taken.
+let prepared = false;
 
 function byId(id) { return document.getElementById(id); }
 
@@ -165,6 +167,18 @@ function watchDone() {
   setStatus('The session is over: the game is yours. ' + helpText);
 }
 
+// A dropped picture handed to the module, which serves it to the game in
+// place of its own.
+function writePicture(name, bytes) {
+  const Module = globalThis.Module;
+  const text = toModule(name);
+  const data = Module._malloc(bytes.length || 1);
+  Module.HEAPU8.set(bytes, data);
+  Module._minefield_skin_file(text.where, text.length, data, bytes.length);
+  Module._free(data);
+  Module._free(text.where);
+}
+
 // A dropped session is watched: the page starts anew with it.
 function watchDropped(text) {
   try { window.sessionStorage.setItem('minefield-watch', text); } catch (error) { /* too large */ }
@@ -258,8 +272,8 @@ function start() {
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker();
   startDrops({
-    ready: () => Boolean(Module.FS),
-    writePicture: (name, bytes) => Module.FS.writeFile('/skin/' + name, bytes),
+    ready: () => prepared,
+    writePicture,
     watch: watchDropped,
     setStatus,
   });
@@ -280,18 +294,11 @@ const Module = {
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort(what) { error('the game could not be loaded: ' + what); },
   onRuntimeInitialized() {
-    // Which picture the game opened last, for the end's words: the module
-    // opens every file through FS.open.
-    const open = Module.FS.open;
-    Module.FS.open = function (path) {
-      const stream = open.apply(this, arguments);
-      if (typeof path === 'string') MinefieldPage.openedFile(path);
-      return stream;
-    };
-    if (!Module.ccall('minefield_prepare', 'number', [], [])) {
-      error('the module\'s file system could not be set up');
+    if (!Module._minefield_prepare()) {
+      error('the module\'s files could not be set up');
       return;
     }
+    prepared = true;
     run(false);
   },
 };

@@ -117,11 +117,11 @@ function get(url, headers) {
 
 describe('the server', () => {
   const FILES = [
-    ['minefield.wasm', 'application/wasm'], ['minefield.js', 'text/javascript'], ['minefield.data', null],
+    ['minefield.wasm', 'application/wasm'], ['minefield.js', 'text/javascript'], ['page.js', 'text/javascript'],
     ['index.html', 'text/html'], ['sw.js', 'text/javascript'], ['manifest.webmanifest', 'application/manifest+json'],
   ];
   for (const [name, type] of FILES) {
-    test(`${name}: its .gz to a browser that takes gzip, with its own type`, async () => {
+    test(`${name}: its .br or .gz to a browser that takes them, with its own type`, async () => {
       const { serve } = require('../../../scripts/serve-web');
       const server = await serve(web.options.site);
       try {
@@ -130,6 +130,10 @@ describe('the server', () => {
         assert.strictEqual(zipped.headers['content-encoding'], 'gzip');
         if (type) assert.match(zipped.headers['content-type'], new RegExp(`^${type.replace('+', '\\+')}`));
         assert.ok(zlib.gunzipSync(zipped.body).equals(plain), 'the same file');
+        const brotli = await get(server.url + name, { 'Accept-Encoding': 'gzip, deflate, br' });
+        assert.strictEqual(brotli.headers['content-encoding'], 'br');
+        if (type) assert.match(brotli.headers['content-type'], new RegExp(`^${type.replace('+', '\\+')}`));
+        assert.ok(zlib.brotliDecompressSync(brotli.body).equals(plain), 'the same file');
         const raw = await get(server.url + name, {});
         assert.strictEqual(raw.headers['content-encoding'], undefined);
         assert.ok(raw.body.equals(plain));

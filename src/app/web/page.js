@@ -294,6 +294,7 @@ const Module = {
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort(what) { error('the game could not be loaded: ' + what); },
   onRuntimeInitialized() {
+    performance.mark('minefield-module-ready');
     if (!Module._minefield_prepare()) {
       error('the module\'s files could not be set up');
       return;

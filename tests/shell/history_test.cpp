@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "app/replay/replay.h"
-#include "app/replay/summary.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
+#include "history/summary.h"
 #include "session/recording_host.h"
 #include "session/session.h"
 #include "shell/program.h"
@@ -89,9 +89,9 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
     paths.push_back((folder.path() / ("game" + std::to_string(paths.size()))).string());
     std::ofstream(paths.back()) << Recorded(keys, seed);
   }
-  std::vector<replay::Game> games;
-  for (const std::string& path : paths) games.push_back(replay::ReplayGame(path, {ArtDir()}));
-  using replay::BoardEnd;
+  std::vector<history::Game> games;
+  for (const std::string& path : paths) games.push_back(history::ReplayGame(path, {ArtDir()}));
+  using history::BoardEnd;
   struct Want {
     int status;
     uint64_t keys, ms;
@@ -109,7 +109,7 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
   };
   ASSERT_EQ(games.size(), std::size(want));
   for (size_t i = 0; i < games.size(); ++i) {
-    const replay::Game& game = games[i];
+    const history::Game& game = games[i];
     EXPECT_EQ(game.error, "") << i;
     EXPECT_EQ(game.when, "2026-12-24 10:00:00") << i;
     EXPECT_EQ(game.end.status, want[i].status) << i;
@@ -118,10 +118,10 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
     EXPECT_EQ(game.ms, want[i].ms) << i;
     EXPECT_FALSE(game.other_pictures) << i;
     std::vector<std::tuple<int, BoardEnd, uint64_t, uint64_t>> boards;
-    for (const replay::Board& board : game.boards) boards.emplace_back(board.level, board.end, board.keys, board.ms);
+    for (const history::Board& board : game.boards) boards.emplace_back(board.level, board.end, board.keys, board.ms);
     EXPECT_EQ(boards, want[i].boards) << i;
   }
-  const std::string text = replay::SummaryText(games);
+  const std::string text = history::SummaryText(games);
   EXPECT_NE(text.find("8x8, 10 mines         5     2     1    0:12.9                    2\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("16x16, 40 mines       0     0     0         -                    0\n"), std::string::npos)

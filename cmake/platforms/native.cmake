@@ -11,7 +11,7 @@ if(MINEFIELD_SDL)
   list(APPEND MINEFIELD_HOSTS sdl)
 endif()
 set(MINEFIELD_PROGRAMS minefield replay)
-set(MINEFIELD_TOOLS fontconv picture_file artgen page_constants fuzz soak)
+set(MINEFIELD_TOOLS fontconv picture_file artgen page_constants fuzz soak player)
 
 foreach(tool fontconv artgen_tool page_constants)
   string(TOUPPER ${tool} name)

@@ -10,15 +10,19 @@ import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, parseSeed, replayLink, toModule } from './links.js';
 import { registerWorker } from './offline.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
-import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
+import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
 
 // What the page shares with the module: constants.js, written from the
 // game's headers at build time.
 const C = globalThis.MinefieldConstants;
 // minefield_run's flags.
 const RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
-const helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
-                 'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
+// What the keys do, in the words of the keys at hand: the keyboard's, or
+// the on-screen ones on a touch screen.
+const keyboardHelp = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
+                     'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
+const touchHelp = 'Tap the arrows to move; Space opens, Enter flags, Tab deals again, Esc goes back.';
+function helpText() { return document.body.classList.contains('touch') ? touchHelp : keyboardHelp; }
 
 let statusLine, ended, endedText, output, again;
 let running = false;
@@ -51,14 +55,61 @@ function resume() {
   wakeUp();
 }
 
+// The panel (the end's words, the buttons, the help, the kept games) is
+// shown at the start and at the end of a game, and folds away once a key
+// reaches the game; the one button beside the picture shows or hides it
+// at any time, and what it chose stays until it is pressed again.
+let panelChosen = false;
+
+function showPanel(shown, chosen = false) {
+  panelChosen = chosen && shown;
+  document.body.classList.toggle('panel', shown);
+  byId('more').setAttribute('aria-expanded', String(shown));
+  if (shown) listKeptGames();
+}
+
 // A key reached the game: where the link left the game is old news once
 // the player plays.
 function delivered() {
   if (session.replayed) {
     session.replayed = false;
-    setStatus(helpText);
+    setStatus(helpText());
   }
+  if (!panelChosen && document.body.classList.contains('panel')) showPanel(false);
   resume();
+}
+
+// The kept games, newest first, each with its download and its replay
+// link (once the module can make one).
+function listKeptGames() {
+  const list = byId('kept-list');
+  list.textContent = '';
+  const ids = keptGames().reverse();
+  byId('kept').querySelector('summary').textContent = `Kept games (${ids.length})`;
+  for (const id of ids) {
+    const item = document.createElement('li');
+    const when = new Date(id);
+    item.append(when.toLocaleString() + ' ');
+    const download = document.createElement('button');
+    download.type = 'button';
+    download.tabIndex = -1;
+    download.textContent = 'Download';
+    download.addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      const name = downloadText(keptText(id), when);
+      setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
+    });
+    item.append(download);
+    const link = prepared ? replayLink(keptText(id)) : '';
+    if (link) {
+      const anchor = document.createElement('a');
+      anchor.href = link;
+      anchor.textContent = 'Replay';
+      anchor.title = 'Replays ' + downloadName(when);
+      item.append(anchor);
+    }
+    list.append(item);
+  }
 }
 
 // The picture and the on-screen keys go full screen together.
@@ -96,7 +147,8 @@ function dump(report, pixels, console) {
 
 function replayDry(bursts) {
   const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
-  setStatus('Seed ' + session.seed + played + ': the game waits for a key. ' + helpText);
+  const what = session.clock ? 'The link\'s clock readings' : 'Seed ' + session.seed;
+  setStatus(what + played + ': the game waits for a key. ' + helpText());
   session.replayed = true;
 }
 
@@ -124,7 +176,12 @@ function keep() {
   clearTimeout(keepTimer);
   keepTimer = 0;
   if (!game || game.text === '') return;
-  keepGame(game);
+  if (!keepGame(game)) {
+    // Said once a game: the game itself goes on, and can still be
+    // downloaded or linked while the page is open.
+    if (!game.unkept) setStatus('This game can\'t be kept: the browser\'s storage is full or refused.');
+    game.unkept = true;
+  }
   byId('download').disabled = false;
   byId('copy-link').disabled = false;
 }
@@ -133,8 +190,10 @@ function finished(status) {
   running = false;
   release();
   document.body.dataset.status = String(status);
-  keep();
+  document.body.classList.add('ended');
   setStatus('Ended.');
+  keep();
+  showPanel(true);
   offerNewGame(endInWords(status));
 }
 
@@ -164,7 +223,7 @@ function error(message) {
 }
 
 function watchDone() {
-  setStatus('The session is over: the game is yours. ' + helpText);
+  setStatus('The session is over: the game is yours. ' + helpText());
 }
 
 // A dropped picture handed to the module, which serves it to the game in
@@ -207,10 +266,11 @@ function run(live) {
       return;
     }
   }
-  session = { seed, noGraphics: params.get('nographics') === '1' };
+  session = { seed, clock: params.has('clock'), noGraphics: params.get('nographics') === '1' };
   const flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
                 (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
   ended.style.display = 'none';
+  document.body.classList.remove('ended');
   output.textContent = '';
   delete document.body.dataset.status;
   // The outputs belong to the session that put them there.
@@ -223,8 +283,9 @@ function run(live) {
   running = true;
   lastPicture = '';
   game = { id: Date.now(), text: '' };
-  setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText);
+  setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText());
   // The keys with their length: every byte of the link's is the script's.
+  if (live) showPanel(false);
   const keys = toModule(params.get('keys') || '');
   Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
                [seed, keys.where, keys.length, params.get('clock') || '', watch, flags], { async: true })
@@ -248,7 +309,7 @@ function start() {
   endedText = byId('ended-text');
   output = byId('output');
   again = byId('again');
-  startScreen({ stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
+  startScreen({ app: byId('app'), stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', keep);
@@ -260,6 +321,7 @@ function start() {
       action();
     });
   };
+  button('more', () => showPanel(!document.body.classList.contains('panel'), true));
   button('touch-keys', toggleTouchKeys);
   button('download', downloadGame);
   button('copy-link', copyGameLink);

@@ -53,6 +53,7 @@ describe('a game played on the page', () => {
   });
 
   test('downloads as a session that minefield-replay --session plays to the page\'s last screen', async () => {
+    await web.openPanel(page);
     file = await download(page, '#download');
     const text = fs.readFileSync(file, 'utf8');
     assert.match(text, /^minefield session format 2\.0\ngame \S+\nstarted \S+\n(\d+ .*\n|clock \d+\n|picture \S+ xxh128:[0-9a-f]{32}\n)+$/,
@@ -68,8 +69,8 @@ describe('a game played on the page', () => {
     // A file of the page's, not the page: no game of its own is kept meanwhile.
     await later.goto(`${browser.url}manifest.webmanifest`);
     const kept = await later.evaluate(() => {
-      const list = JSON.parse(localStorage.getItem('minefield-games'));
-      return { count: list.length, text: localStorage.getItem(`minefield-game-${list[list.length - 1]}`) };
+      const list = Object.keys(localStorage).filter((key) => /^minefield-game-\d+$/.test(key));
+      return { count: list.length, text: localStorage.getItem(list[0]) };
     });
     assert.strictEqual(kept.count, 1);
     assert.strictEqual(kept.text, fs.readFileSync(file, 'utf8'));
@@ -77,6 +78,7 @@ describe('a game played on the page', () => {
   });
 
   test('copies as a replay link that plays to the same screen', async () => {
+    await web.openPanel(page);
     await page.click('#copy-link');
     const link = await page.waitForFunction(() => document.body.dataset.replayLink).then((h) => h.jsonValue());
     assert.match(link, /\?clock=[\d,]+&keys=/);
@@ -110,18 +112,14 @@ test('the last 100 games are kept, the oldest let go', async () => {
   await page.goto(`${browser.url}?seed=1`);
   await web.waitForFrames(page, 0);
   await page.evaluate(() => {
-    const list = [];
-    for (let i = 0; i < 100; ++i) {
-      list.push(i);
-      localStorage.setItem(`minefield-game-${i}`, 'minefield session 1.0.0\nclock 0\n');
-    }
-    localStorage.setItem('minefield-games', JSON.stringify(list));
+    for (let i = 0; i < 100; ++i) localStorage.setItem(`minefield-game-${i}`, 'minefield session 1.0.0\nclock 0\n');
   });
   await web.typeKey(page, 'Enter');
   await web.press(page, 'Pause', ['Control']);
   await page.waitForFunction(() => document.body.dataset.status === '255');
   const kept = await page.evaluate(() => {
-    const list = JSON.parse(localStorage.getItem('minefield-games'));
+    const list = Object.keys(localStorage).map((key) => /^minefield-game-(\d+)$/.exec(key)).filter(Boolean)
+      .map((found) => Number(found[1])).sort((a, b) => a - b);
     return { count: list.length, first: list[0], oldest: localStorage.getItem('minefield-game-0'),
              newest: localStorage.getItem(`minefield-game-${list[list.length - 1]}`) };
   });

@@ -92,12 +92,32 @@ describe('installed', () => {
     }));
     assert.match(head.description, /keyboard.*touch screen/);
     const manifest = JSON.parse(fs.readFileSync(path.join(web.options.site, 'manifest.webmanifest'), 'utf8'));
-    assert.deepStrictEqual([manifest.display, manifest.orientation], ['fullscreen', 'landscape']);
+    // Installed, the page lies or stands as the device does.
+    assert.deepStrictEqual([manifest.display, manifest.orientation], ['fullscreen', 'any']);
     const sizes = [];
     for (const icon of manifest.icons) {
       const picture = web.decodePng(fs.readFileSync(path.join(web.options.site, icon.src)));
       assert.strictEqual(`${picture.width}x${picture.height}`, icon.sizes, icon.src);
       sizes.push(icon.sizes);
+      if (icon.purpose !== 'maskable') continue;
+      // A launcher may cut all but the circle of 80 % about the centre:
+      // the whole square is opaque, and the picture (what isn't the black
+      // ground) lies within that circle, and fills a good part of it.
+      const png = require('pngjs').PNG.sync.read(fs.readFileSync(path.join(web.options.site, icon.src)));
+      const size = png.width, radius = 0.4 * size;
+      let left = size, right = 0, outside = 0, clear = 0;
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size; ++x) {
+          const at = (y * size + x) * 4, data = png.data;
+          if (data[at + 3] !== 255) ++clear;
+          if (data[at] + data[at + 1] + data[at + 2] === 0) continue;
+          left = Math.min(left, x);
+          right = Math.max(right, x + 1);
+          if (Math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) > radius) ++outside;
+        }
+      }
+      assert.deepStrictEqual([clear, outside], [0, 0], `${icon.src}: clear pixels, picture outside the safe zone`);
+      assert.ok(right - left >= size / 2, `${icon.src}: the picture is ${right - left} of ${size} pixels wide`);
     }
     assert.ok(sizes.includes('192x192') && sizes.includes('512x512'));
     const favicon = await page.goto(head.icon);

@@ -13,7 +13,9 @@ const sirv = require('sirv');
 
 function serve(site, port = 0) {
   const files = sirv(path.resolve(site), { dev: true, brotli: true, gzip: true, etag: true });
-  const server = http.createServer((request, response) => files(request, response));
+  // A replay link's keys are in its query: headers up to 1 MB, not Node's
+  // 16 KB (the page puts a longer link's keys in the # besides).
+  const server = http.createServer({ maxHeaderSize: 1 << 20 }, (request, response) => files(request, response));
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {

@@ -23,14 +23,30 @@ export function linkQuery(answer) {
          'keys=' + encodeURIComponent(answer.slice(cut + 1));
 }
 
+// A link's query as the page was opened with it: after the `?`, or, for a
+// link too long for some servers to take, after the `#` (which the browser
+// never sends), with its `?`.
+export function pageQuery(where) {
+  return where.search || (where.hash.length > 1 ? '?' + where.hash.slice(1) : '');
+}
+
+// The longest link put in the `?`: servers refuse a request line or headers
+// from 8 or 16 KB on; a longer one goes in the `#`.
+export const MOST_QUERY_LINK = 8000;
+
+// A link of the page at `base` (origin and path) with that query.
+export function linkWith(base, query) {
+  if (!query) return '';
+  return base.length + query.length <= MOST_QUERY_LINK ? base + query : base + '#' + query.slice(1);
+}
+
 // A session's text as a replay link of this page ('' when it makes none).
 export function replayLink(text) {
   const Module = globalThis.Module;
   const bytes = toModule(text);
   const answer = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
   Module._free(bytes.where);
-  const query = linkQuery(answer);
-  return query ? location.origin + location.pathname + query : '';
+  return linkWith(location.origin + location.pathname, linkQuery(answer));
 }
 
 // The link put on the clipboard, or shown where the clipboard is refused.

@@ -7,7 +7,7 @@
 // minefield_key.
 import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
-import { copyLink, parseSeed, replayLink, toModule } from './links.js';
+import { copyLink, pageQuery, parseSeed, replayLink, toModule } from './links.js';
 import { registerWorker } from './offline.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
@@ -238,24 +238,58 @@ function writePicture(name, bytes) {
   Module._free(text.where);
 }
 
-// A dropped session is watched: the page starts anew with it.
+// A dropped session is watched: the page starts anew with it, handed it
+// in the tab's storage, or where that is too small (a few MB) in a cache of
+// its own, up to the runner's 64 MB.
+const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_CACHE = 'dropped-session';
+
 function watchDropped(text) {
-  try { window.sessionStorage.setItem('minefield-watch', text); } catch (error) { /* too large */ }
   // A page that puts the runner's outputs in keeps doing so.
-  const dumped = new URLSearchParams(location.search).get('dump') === '1';
-  location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+  const dumped = new URLSearchParams(pageQuery(location)).get('dump') === '1';
+  const reload = () => location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+  try {
+    window.sessionStorage.setItem(WATCH, text);
+    reload();
+    return;
+  } catch (error) { /* too large for it */ }
+  const refused = (why) => setStatus('The session can\'t be watched on this page (' +
+                                     (text.length / 1048576).toFixed(1) + ' MB): ' + why +
+                                     '; minefield --watch plays it.');
+  if (!globalThis.caches) {
+    refused('the browser keeps no more for the page');
+    return;
+  }
+  caches.open(WATCH_CACHE).then((cache) => cache.put('session', new Response(text))).then(() => {
+    window.sessionStorage.setItem(WATCH_CACHED, '1');
+    reload();
+  }, (failure) => refused(String(failure)));
 }
 
-function run(live) {
-  const params = new URLSearchParams(live ? '' : location.search);
-  const replay = params.has('seed') || params.has('keys') || params.has('clock');
-  let watch = '';
-  if (!live) {
+// The session dropped before this start, if any ('' when none).
+async function droppedSession() {
+  let text = '', cached = false;
+  try {
+    text = window.sessionStorage.getItem(WATCH) || '';
+    cached = window.sessionStorage.getItem(WATCH_CACHED) === '1';
+    window.sessionStorage.removeItem(WATCH);
+    window.sessionStorage.removeItem(WATCH_CACHED);
+  } catch (error) { /* none */ }
+  if (cached && globalThis.caches) {
     try {
-      watch = window.sessionStorage.getItem('minefield-watch') || '';
-      window.sessionStorage.removeItem('minefield-watch');
-    } catch (error) { /* none */ }
+      const found = await (await caches.open(WATCH_CACHE)).match('session');
+      if (found) text = await found.text();
+    } finally {
+      await caches.delete(WATCH_CACHE);
+    }
   }
+  return text;
+}
+
+// A run of the game: live (Play again), or with what the page was opened
+// with: a link's query, or a dropped session to watch.
+function run(live, watch = '') {
+  const params = new URLSearchParams(live ? '' : pageQuery(location));
+  const replay = params.has('seed') || params.has('keys') || params.has('clock');
   let seed = 0;
   if (params.has('seed')) {
     seed = parseSeed(params.get('seed'));
@@ -287,14 +321,17 @@ function run(live) {
   // The keys with their length: every byte of the link's is the script's.
   if (live) showPanel(false);
   const keys = toModule(params.get('keys') || '');
-  Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
-               [seed, keys.where, keys.length, params.get('clock') || '', watch, flags], { async: true })
+  // The session in the module's memory, not on its stack: it may be large.
+  const watched = toModule(watch);
+  Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'number', 'number'],
+               [seed, keys.where, keys.length, params.get('clock') || '', watched.where, flags], { async: true })
     .then((status) => {
       Module._free(keys.where);
+      Module._free(watched.where);
       if (status === -2) {
         running = false;
         document.body.dataset.status = 'bad-link';
-        offerNewGame('This link can\'t be played.');
+        offerNewGame(watch ? 'This session can\'t be watched.' : 'This link can\'t be played.');
       }
     }, (failure) => {
       running = false;
@@ -362,16 +399,22 @@ const Module = {
       return;
     }
     prepared = true;
-    run(false);
+    // The kept games' replay links can be made now.
+    if (document.body.classList.contains('panel')) listKeptGames();
+    droppedSession().then((watch) => run(false, watch), () => run(false));
   },
 };
 // The module's script, which comes after this one, finds it here.
 globalThis.Module = Module;
 
 start();
-// Until the game runs, a failure to load it is what the page shows.
+// Until the game runs, a failure to load it is what the page shows: an
+// error, or a fetch of the module that failed with no one to hear it.
 window.addEventListener('error', (event) => {
-  if (!Module.calledRun && location.protocol !== 'file:') error('the game could not be loaded: ' + event.message);
+  if (!prepared && location.protocol !== 'file:') error('the game could not be loaded: ' + event.message);
+});
+window.addEventListener('unhandledrejection', (event) => {
+  if (!prepared && location.protocol !== 'file:') error('the game could not be loaded: ' + event.reason);
 });
 if (location.protocol === 'file:') {
   error('a page opened as a file may not load its module: serve the folder (make serve)');

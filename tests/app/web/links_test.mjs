@@ -3,7 +3,7 @@
 import assert from 'node:assert';
 import { test } from 'node:test';
 
-import { linkQuery, parseSeed } from '../../../src/app/web/links.js';
+import { linkQuery, linkWith, pageQuery, parseSeed } from '../../../src/app/web/links.js';
 
 test('a session\'s link: its clock readings, else the seed 0, and its keys', () => {
   assert.strictEqual(linkQuery('\nRight Space'), '?seed=0&keys=Right%20Space');
@@ -16,4 +16,21 @@ test('the seed: a whole number modulo 2^32; anything else is none', () => {
                  ['00012', 12], ['99999999999999999999', 99999999999999999999n % 4294967296n],
                  ['-1', null], ['', null], ['1e3', null], [' 1', null], ['1'.repeat(21), null]];
   for (const [text, want] of cases) assert.strictEqual(parseSeed(text), want === null ? null : Number(want), text);
+});
+
+test('a long link keeps its query after the #, which no server sees; the page reads either', () => {
+  const base = 'http://127.0.0.1:8000/';
+  const short = '?seed=0&keys=Enter';
+  assert.strictEqual(linkWith(base, short), base + short);
+  const long = '?clock=1&keys=' + 'Right%20'.repeat(1000);
+  const link = linkWith(base, long);
+  assert.strictEqual(link, base + '#' + long.slice(1));
+  assert.ok(link.length > 8000);
+  assert.strictEqual(linkWith(base, ''), '', 'no query: no link');
+  // Read back as the page is opened with them.
+  const opened = (url) => { const u = new URL(url); return pageQuery({ search: u.search, hash: u.hash }); };
+  assert.strictEqual(opened(linkWith(base, short)), short);
+  assert.strictEqual(opened(link), long);
+  assert.strictEqual(opened(base), '');
+  assert.strictEqual(opened(base + '#'), '');
 });

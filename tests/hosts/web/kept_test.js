@@ -105,6 +105,87 @@ describe('a game played on the page', () => {
     await web.typeKey(watcher, 'ArrowLeft');
     assert.ok(await web.frames(watcher) > before);
   });
+
+  test('a dropped session of 12 MB is watched as the runner plays it; one of 100 MB or a newer format is told why not',
+       async () => {
+    // The same game made large by lines of a later minor version, which
+    // both readers skip.
+    const text = fs.readFileSync(file, 'utf8').replace('minefield session format 2.0\n',
+                                                        'minefield session format 2.9\n' +
+                                                        `later ${'x'.repeat(1000)}\n`.repeat(12 * 1024));
+    const folder = fs.mkdtempSync(path.join(web.workFolder(), 'large-'));
+    const large = path.join(folder, 'large.session');
+    fs.writeFileSync(large, text);
+    const watcher = await browser.newPage();
+    await watcher.goto(`${browser.url}?dump=1`);
+    await web.waitForFrames(watcher, 0);
+    await web.dropPaths(watcher, [large]);
+    await watcher.waitForFunction(() => /The session is over/.test(document.getElementById('status').textContent),
+                                  { timeout: 60000 });
+    await watcher.waitForSelector('#report');
+    web.assertSameAsRunner(await web.readDump(watcher), web.runner({ session: large }));
+
+    const huge = path.join(folder, 'huge.session');
+    fs.writeFileSync(huge, text);
+    fs.truncateSync(huge, 100 << 20);
+    await web.dropPaths(watcher, [huge]);
+    await watcher.waitForFunction(() => /larger than 64 MB/.test(document.getElementById('status').textContent));
+    assert.match(await watcher.$eval('#status', (e) => e.textContent),
+                 /^No pictures \(\.vlk\) among the dropped files\. huge\.session is larger than 64 MB, more than a session\.$/);
+
+    const newer = path.join(folder, 'newer.session');
+    fs.writeFileSync(newer, fs.readFileSync(file, 'utf8').replace('format 2.0', 'format 3.0'));
+    await web.dropPaths(watcher, [newer]);
+    await watcher.waitForFunction(() => document.body.dataset.status === 'bad-link', { timeout: 30000 });
+    assert.strictEqual(await watcher.$eval('#ended-text', (e) => e.textContent), 'This session can\'t be watched.');
+    assert.match(await watcher.$eval('#status', (e) => e.textContent), /can't be watched/);
+  });
+
+  test('the kept games are listed newest first, each with its download and replay link', async () => {
+    const later = await page.browserContext().newPage();
+    await later.goto(browser.url);
+    await web.waitForFrames(later, 0);
+    await later.evaluate(() => localStorage.setItem('minefield-game-1000', 'minefield session 1.0.0\nclock 0\n'));
+    // Listed as the panel opens.
+    await web.openPanel(later);
+    await later.click('#more');
+    await later.click('#more');
+    const rows = await later.$$eval('#kept-list li', (items) => items.map((item) => ({
+      text: item.textContent, link: item.querySelector('a') && item.querySelector('a').href,
+      download: Boolean(item.querySelector('button')) })));
+    assert.ok(rows.length >= 2, `${rows.length} kept games listed`);
+    assert.ok(rows.every((row) => row.download), 'each with its download');
+    assert.match(rows[rows.length - 1].text, /1970/, 'the oldest last');
+    assert.match(rows[0].link, /\?clock=[\d,]+&keys=/, 'the newest\'s replay link');
+    const again = await browser.newPage();
+    await again.goto(`${rows[0].link}&dump=1`);
+    await again.waitForSelector('#report');
+    web.assertSameAsRunner(await web.readDump(again), web.runner({ session: file }));
+  });
+});
+
+test('junk where the list of kept games once stood: games are kept and played again all the same', async () => {
+  for (const junk of ['null', '5', '"abc"', '{"a":1}', '[1,2']) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument((value) => {
+      if (!sessionStorage.getItem('seeded')) {
+        localStorage.setItem('minefield-games', value);
+        sessionStorage.setItem('seeded', '1');
+      }
+    }, junk);
+    await page.goto(`${browser.url}?seed=1`);
+    await web.waitForFrames(page, 0);
+    await web.typeKey(page, 'Enter');
+    await web.press(page, 'Pause', ['Control']);
+    await page.waitForFunction(() => document.body.dataset.status === '255');
+    assert.strictEqual(await page.$eval('#ended-text', (e) => e.textContent),
+                       'You stopped the game with Ctrl+Break. Play again?', junk);
+    const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => /^minefield-game-\d+$/.test(k)));
+    assert.strictEqual(kept.length, 1, `${junk}: the game is kept`);
+    const before = await web.frames(page);
+    await page.click('#again');
+    await web.waitForFrames(page, before);
+  }
 });
 
 test('the last 100 games are kept, the oldest let go', async () => {

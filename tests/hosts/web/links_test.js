@@ -99,6 +99,20 @@ test('a link with the clock\'s readings plays as the runner\'s --clock', async (
   web.assertSameAsRunner(await web.readDump(page), expected);
 });
 
+test('a long link (2,500 keys, over 16 KB) opens where the page is served, in its ? or its #', async () => {
+  const page = await browser.newPage();
+  const keys = 'Enter | Enter | Enter | ' + Array(2500).fill('Right').join(' ');
+  const query = web.linkOf({ seed: 5, keys });
+  assert.ok(query.length > 16 * 1024, `${query.length} bytes`);
+  const expected = web.runner({ seed: 5, keys });
+  for (const link of [browser.url + query, browser.url + '#' + query.slice(1)]) {
+    const response = await page.goto(link);
+    assert.strictEqual(response.status(), 200, link.slice(0, 40));
+    await page.waitForSelector('#report');
+    web.assertSameAsRunner(await web.readDump(page), expected);
+  }
+});
+
 // Dropped pictures: put where the game looks first, shown from the next
 // drawing on; a bad one gets what the game gives bad files, and the end
 // says which picture it was.

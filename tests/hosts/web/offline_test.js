@@ -55,6 +55,33 @@ describe('offline', () => {
     assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'served by the worker');
   });
 
+  test('what the worker\'s cache lacks is fetched again by a visit online, then plays offline', async () => {
+    const page = await browser.newPage();
+    await page.goto(browser.url);
+    await web.waitForFrames(page, 0);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const lost = ['./', 'minefield.wasm', 'page.js', 'minefield.js'];
+    const kept = () => page.evaluate(async (names) => {
+      const cache = await caches.open((await caches.keys()).find((key) => key.startsWith('minefield-')));
+      return Promise.all(names.map(async (name) => Boolean(await cache.match(name))));
+    }, lost);
+    await page.evaluate(async (names) => {
+      const cache = await caches.open((await caches.keys()).find((key) => key.startsWith('minefield-')));
+      await Promise.all(names.map((name) => cache.delete(name)));
+    }, lost);
+    assert.deepStrictEqual(await kept(), lost.map(() => false), 'taken from the cache');
+    await page.reload();
+    await web.waitForFrames(page, 0);
+    await page.waitForFunction(async (names) => {
+      const cache = await caches.open((await caches.keys()).find((key) => key.startsWith('minefield-')));
+      return (await Promise.all(names.map((name) => cache.match(name)))).every(Boolean);
+    }, { timeout: 10000 }, lost);
+    await page.setOfflineMode(true);
+    await page.goto(`${browser.url}?seed=3&keys=Enter&dump=1`);
+    await page.waitForSelector('#report');
+    web.assertSameAsRunner(await web.readDump(page), web.runner({ seed: 3, keys: 'Enter' }));
+  });
+
   test('a new build\'s worker replaces the old one and its cache', async () => {
     const page = await browser.newPage();
     await page.goto(browser.url);
@@ -75,6 +102,29 @@ describe('offline', () => {
     await web.waitForFrames(page, 0);
     assert.strictEqual(await page.evaluate(() => window.minefieldBuild), 'next');
   });
+});
+
+describe('a file that can\'t be fetched', () => {
+  let browser;
+  before(async () => { browser = await web.setUp(); });
+  after(async () => { await browser.close(); });
+
+  for (const name of ['minefield.js', 'minefield.wasm', 'page.js']) {
+    test(`${name}: the page says the game can't be played, not "Loading…" for ever`, async () => {
+      const page = await browser.newPage();
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (new URL(request.url()).pathname.endsWith('/' + name)) request.abort('internetdisconnected');
+        else request.continue();
+      });
+      await page.goto(browser.url);
+      await page.waitForFunction(() => /can't be played/.test(document.getElementById('status').textContent),
+                                 { timeout: 10000 });
+      assert.match(await page.$eval('#status', (e) => e.textContent), /could not be loaded/);
+      // The failed fetch the page reported is the one this test made.
+      page.consoleErrors.length = 0;
+    });
+  }
 });
 
 describe('installed', () => {

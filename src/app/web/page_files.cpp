@@ -17,8 +17,7 @@ std::string Lower(std::string_view name) {
 
 }  // namespace
 
-PageFiles::PageFiles(const BuiltFile* built, size_t count, void (*opened)(std::string_view name))
-    : opened_(opened) {
+PageFiles::PageFiles(const BuiltFile* built, size_t count, void (*opened)(std::string_view name)) : opened_(opened) {
   for (size_t i = 0; i < count; ++i) built_.emplace(Lower(built[i].name), built[i]);
 }
 

@@ -30,30 +30,23 @@ std::string IdleWord(uint32_t count) { return count == 1 ? "Idle" : "Idle*" + st
 
 // One look's line after its time: the keys of one burst, or one Idle word.
 bool ReadLookWords(const std::vector<std::string_view>& words, SessionLook& look, std::string& error) {
-  std::string script;
-  for (size_t i = 1; i < words.size(); ++i) {
-    if (words[i] == "|") {
-      error = "one look a line: no '|'";
-      return false;
-    }
-    script += std::string(words[i]) + ' ';
+  const std::vector<std::string_view> keys(words.begin() + 1, words.end());
+  if (std::find(keys.begin(), keys.end(), "|") != keys.end()) {
+    error = "one look a line: no '|'";
+    return false;
   }
-  if (words.size() < 2) {
+  if (keys.empty()) {
     error = "a look with no keys is written Idle";
     return false;
   }
-  auto bursts = ParseKeyScript(script, error);
-  if (!bursts) return false;
-  const bool idle = words[1].substr(0, 4) == "Idle";
-  if (idle && words.size() == 2) {
-    look.count = static_cast<uint32_t>(bursts->size());
-    return true;
-  }
-  if (bursts->size() != 1 || (*bursts)[0].empty()) {
+  auto read = ParseKeyWords(keys, error);
+  if (!read) return false;
+  if (read->looks.size() != 1) {
     error = "Idle stands alone on its line";
     return false;
   }
-  look.keys = std::move((*bursts)[0]);
+  look.keys = std::move(read->looks[0].keys);
+  look.count = read->looks[0].count;
   return true;
 }
 
@@ -270,12 +263,6 @@ std::string ScreenDigest(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
 std::string TextDigest(const TextScreen& text) {
   const std::string shown = ConsoleText(text);
   return Digest(shown.data(), shown.size());
-}
-
-std::vector<KeyBurst> SessionBursts(const Session& session) {
-  std::vector<KeyBurst> bursts;
-  for (const SessionLook& look : session.looks) bursts.insert(bursts.end(), look.count, look.keys);
-  return bursts;
 }
 
 std::string SessionKeyScript(const Session& session) {

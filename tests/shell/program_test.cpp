@@ -42,7 +42,8 @@ class Program : public ::testing::Test {
   replay::Result Play(const std::string& keys, uint32_t seed = 0, bool no_graphics = false) {
     replay::Options options;
     options.art_dir = art_.path().string();
-    options.keys = keys;
+    std::string error;
+    options.played = *platform::ParseKeyScript(keys, error);
     options.seed = seed;
     options.no_graphics = no_graphics;
     return replay::Run(options);

@@ -27,34 +27,6 @@
 
 namespace replay {
 
-// A whole number of up to 20 digits, modulo 2^32 as the clock counts: read
-// in two halves of at most ten digits, each of which a uint64_t holds.
-static bool ParseSeed(std::string_view text, uint32_t& seed) {
-  if (text.empty() || text.size() > 20) return false;
-  const size_t split = text.size() > 10 ? text.size() - 10 : 0;
-  uint64_t high = 0;
-  uint64_t low = 0;
-  if ((split > 0 && !platform::ReadWholeNumber(text.substr(0, split), UINT64_MAX, high)) ||
-      !platform::ReadWholeNumber(text.substr(split), UINT64_MAX, low)) {
-    return false;
-  }
-  seed = static_cast<uint32_t>(high * 10000000000U + low);  // wraps modulo 2^32 (and 2^64): meant
-  return true;
-}
-
-static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
-  readings.clear();
-  size_t pos = 0;
-  for (;;) {
-    const size_t comma = text.find(',', pos);
-    uint32_t reading = 0;
-    if (!ParseSeed(text.substr(pos, comma - pos), reading)) return false;
-    readings.push_back(reading);
-    if (comma == std::string_view::npos) return true;
-    pos = comma + 1;
-  }
-}
-
 // The pictures a session names that the art folder holds otherwise, or not
 // at all, as the program would find them.
 std::vector<std::string> OtherPictures(const platform::Session& session) {
@@ -85,13 +57,11 @@ static void AddNote(Options& options, const std::string& note) {
 
 // The clock and the keys from a session file.
 static bool LoadSession(Options& options, std::string& error) {
-  const auto session = platform::ReadSessionFile(options.session, error);
+  auto session = platform::ReadSessionFile(options.session, error);
   if (!session) {
     error = "--session: " + options.session + ": " + error;
     return false;
   }
-  options.clock = session->clock;
-  options.keys = platform::SessionKeyScript(*session);
   options.recorded_end = session->end;
   for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
   const std::vector<std::string> other = OtherPictures(*session, {options.art_dir});
@@ -100,6 +70,7 @@ static bool LoadSession(Options& options, std::string& error) {
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
     AddNote(options, "played with other pictures than these (" + names + "): the replay may differ from the game");
   }
+  options.played = std::move(*session);
   return true;
 }
 
@@ -231,6 +202,7 @@ namespace {
 // The options as read, with what is checked once they all are.
 struct Parsed {
   Options options;
+  std::vector<uint32_t> clock;  // --clock's readings
   bool keys_given = false;
   bool seed_given = false;
   bool clock_given = false;
@@ -244,18 +216,26 @@ bool Given(Parsed& p, std::string_view name, std::string_view value, std::string
   return true;
 }
 
-bool Seed(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+bool Seed(Parsed& p, std::string_view name, std::string_view value, std::string& error) {
   p.seed_given = true;
-  if (ParseSeed(value, p.options.seed)) return true;
-  error = "--seed takes a whole number, not '" + platform::Echo(value) + "'";
-  return false;
+  const std::optional<uint32_t> seed = platform::ReadSeed(value, error);
+  if (!seed) {
+    error = std::string(name) + " " + error;
+    return false;
+  }
+  p.options.seed = *seed;
+  return true;
 }
 
-bool Clock(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+bool Clock(Parsed& p, std::string_view name, std::string_view value, std::string& error) {
   p.clock_given = true;
-  if (ParseClock(value, p.options.clock)) return true;
-  error = "--clock takes whole numbers joined by commas, not '" + platform::Echo(value) + "'";
-  return false;
+  std::optional<std::vector<uint32_t>> clock = platform::ReadClock(value, error);
+  if (!clock) {
+    error = std::string(name) + " " + error;
+    return false;
+  }
+  p.clock = std::move(*clock);
+  return true;
 }
 
 using Option = command_line::Option<Parsed>;
@@ -337,11 +317,17 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     return std::nullopt;
   }
   if (!options.keys_file.empty() && !LoadKeysFile(options, error)) return std::nullopt;
-  if (!options.session.empty() && !LoadSession(options, error)) return std::nullopt;
-  std::string key_error;
-  if (!platform::ParseKeyScript(options.keys, key_error)) {
-    error = "--keys: " + key_error;
-    return std::nullopt;
+  if (!options.session.empty()) {
+    if (!LoadSession(options, error)) return std::nullopt;
+  } else {
+    std::string key_error;
+    std::optional<platform::Session> played = platform::ParseKeyScript(options.keys, key_error);
+    if (!played) {
+      error = "--keys: " + key_error;
+      return std::nullopt;
+    }
+    options.played = std::move(*played);
+    options.played.clock = std::move(parsed.clock);
   }
   if (!std::filesystem::is_directory(options.art_dir)) {
     error = "--art: '" + options.art_dir + "' is not a folder";
@@ -448,11 +434,16 @@ static std::string Quoted(const std::string& word) {
   return quoted + "'";
 }
 
-std::string CommandLine(const Options& options) {
+// The keys as a script: as given, or a session's looks written as one.
+static std::string KeysText(const Options& options) {
+  return options.session.empty() ? options.keys : platform::SessionKeyScript(options.played);
+}
+
+static std::string CommandLine(const Options& options, const std::string& keys) {
   std::vector<std::string> words = {"minefield-replay"};
-  if (!options.clock.empty()) {
+  if (!options.played.clock.empty()) {
     std::string clock;
-    for (const uint32_t reading : options.clock) {
+    for (const uint32_t reading : options.played.clock) {
       if (!clock.empty()) clock += ',';
       clock += std::to_string(reading);
     }
@@ -460,7 +451,7 @@ std::string CommandLine(const Options& options) {
   } else if (options.seed != 0) {
     words.insert(words.end(), {"--seed", std::to_string(options.seed)});
   }
-  if (!options.keys.empty()) words.insert(words.end(), {"--keys", options.keys});
+  if (!keys.empty()) words.insert(words.end(), {"--keys", keys});
   words.insert(words.end(), options.other_args.begin(), options.other_args.end());
   std::string line;
   for (const std::string& word : words) {
@@ -470,23 +461,24 @@ std::string CommandLine(const Options& options) {
   return line + "\n";
 }
 
+std::string CommandLine(const Options& options) { return CommandLine(options, KeysText(options)); }
+
 // Arguments past this many bytes are too many for one command line.
 constexpr size_t kMostCommandBytes = 100000;
 
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error) {
-  line = CommandLine(options);
+  const std::string keys = KeysText(options);
+  line = CommandLine(options, keys);
   if (line.size() <= kMostCommandBytes || options.session.empty()) return true;
   const std::string keys_path = options.session + ".keys";
   std::ofstream out(keys_path, std::ios::binary | std::ios::trunc);
-  out << options.keys << '\n';
+  out << keys << '\n';
   out.close();
   if (!out) {
     error = "the keys are too many for one command line, and '" + keys_path + "' can't be written";
     return false;
   }
-  Options shorter = options;
-  shorter.keys.clear();
-  line = CommandLine(shorter);
+  line = CommandLine(options, "");
   line.insert(line.size() - 1, " --keys-file " + Quoted(keys_path));
   note = "the keys are too many for one command line: they are in " + keys_path;
   return true;
@@ -559,11 +551,7 @@ static void Output(Result& result, const std::function<void()>& write) {
 }
 
 Result Run(const Options& options) {
-  std::string error;
-  auto bursts = platform::ParseKeyScript(options.keys, error);
-  if (!bursts) throw std::invalid_argument(error);
-  platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
-  host.SetClockReadings(options.clock);
+  platform::HeadlessHost host(options.played, options.seed, !options.no_graphics);
   Result result;
   if (!options.frames_dir.empty() || options.on_wait) {
     host.on_frame = [&] {

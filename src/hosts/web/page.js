@@ -13,8 +13,6 @@ var MinefieldPage = (function () {
   var WIDTH = C.screenWidth, HEIGHT = C.screenHeight, COLUMNS = C.textColumns, ROWS = C.textRows;
   // minefield_key's answer, as page_api.cpp gives it.
   var KEY_DELIVERED = C.keyDelivered, KEY_TAKEN = C.keyTaken, KEY_FULLSCREEN = C.keyFullscreen;
-  // minefield_run's flags.
-  var RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
 
   var stage, canvas, context, text, statusLine, ended, endedText, output, again;
   // The game's 640x480 frame in the canvas's byte order; the canvas's
@@ -25,7 +23,7 @@ var MinefieldPage = (function () {
   var showing = 'canvas';
   var frames = 0;  // frames shown, for tools that wait for the game
   var running = false;
-  var session = { seed: 0 };  // the run's replay link, if any
+  var session = { replayed: false };  // the run's replay link has played
   var wake = null, wakeTimer = 0;
   var font = null;  // the text screen's, measured when it first shows
   var helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
@@ -383,9 +381,14 @@ var MinefieldPage = (function () {
       for (var i = 0; i < texts.length; ++i) {
         if (texts[i].slice(0, SESSION_START.length) === SESSION_START) {
           try { window.sessionStorage.setItem('minefield-watch', texts[i]); } catch (error) { /* too large */ }
-          // A page that puts the runner's outputs in keeps doing so.
-          var dumped = new URLSearchParams(location.search).get('dump') === '1';
-          location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+          // A page that puts the runner's outputs in keeps doing so: the
+          // module says what of the query stays.
+          // (A plain export: ccall would answer with a promise while the
+          // game sleeps.)
+          var query = toModule(location.search);
+          var kept = Module.UTF8ToString(Module._minefield_watch_query(query.where, query.length));
+          Module._free(query.where);
+          location.replace(location.pathname + kept);
           return;
         }
       }
@@ -427,10 +430,17 @@ var MinefieldPage = (function () {
     document.body.dataset.dumps = String(Number(document.body.dataset.dumps || 0) + 1);
   }
 
-  function replayDry(bursts) {
+  // The link's looks are done: what it played (its seed or its clock, as
+  // the module read them) and how many looks.
+  function replayDry(bursts, what) {
     var played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
-    setStatus('Seed ' + session.seed + played + ': the game waits for a key. ' + helpText);
+    setStatus(what + played + ': the game waits for a key. ' + helpText);
     session.replayed = true;
+  }
+
+  // What the run plays, as the module read the query.
+  function playing(watching) {
+    setStatus(watching ? 'Watching the session…' : 'Replaying the link…');
   }
 
   function standardOutput(textOut) { output.textContent += textOut; }
@@ -445,10 +455,10 @@ var MinefieldPage = (function () {
   var lastPicture = '';
 
   // The end in a player's words; the status itself is in the dump.
-  function endInWords(status) {
+  function endInWords(status, noGraphics) {
     if (status === 0) return 'You quit. Play again?';
     if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
-    if (status === 1 && session.noGraphics) return 'The game stopped: the screen could not be opened.';
+    if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
     if (/Runtime error/.test(output.textContent)) {
       return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
                          : 'The game stopped: a picture could not be read.';
@@ -456,13 +466,14 @@ var MinefieldPage = (function () {
     return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
   }
 
-  function finished(status) {
+  // noGraphics: the link asked for a screen that can't be opened.
+  function finished(status, noGraphics) {
     running = false;
     release();
     document.body.dataset.status = String(status);
     keepGame();
     setStatus('Ended.');
-    offerNewGame(endInWords(status));
+    offerNewGame(endInWords(status, noGraphics));
   }
 
   // The games played here, kept in the browser: each session's text under a
@@ -534,16 +545,13 @@ var MinefieldPage = (function () {
     return { where: where, length: bytes.length };
   }
 
-  // The game as a replay link: the session's clock readings and keys.
+  // The game as a replay link: the module makes its query of the session's
+  // clock readings and keys.
   function replayLink(textIn) {
     var bytes = toModule(textIn);
-    var answer = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
+    var query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
     Module._free(bytes.where);
-    var cut = answer.indexOf('\n');
-    if (cut < 0) return '';
-    var query = '?' + (answer.slice(0, cut) ? 'clock=' + answer.slice(0, cut) + '&' : 'seed=0&') +
-                'keys=' + encodeURIComponent(answer.slice(cut + 1));
-    return location.origin + location.pathname + query;
+    return query ? location.origin + location.pathname + query : '';
   }
 
   function copyLink() {
@@ -566,16 +574,10 @@ var MinefieldPage = (function () {
     setStatus('The session is over: the game is yours. ' + helpText);
   }
 
-  // The replay link's seed: a whole number, counted modulo 2^32 like the
-  // runner's --seed.
-  function parseSeed(textIn) {
-    if (!/^[0-9]{1,20}$/.test(textIn)) return null;
-    return Number(BigInt(textIn) % 4294967296n);
-  }
-
+  // A run: a new game (live), else what the page's query asks for (a replay
+  // link, read by the module as minefield-replay reads its options) or a
+  // dropped session to watch.
   function run(live) {
-    var params = new URLSearchParams(live ? '' : location.search);
-    var replay = params.has('seed') || params.has('keys') || params.has('clock');
     var watch = '';
     if (!live) {
       try {
@@ -583,19 +585,6 @@ var MinefieldPage = (function () {
         window.sessionStorage.removeItem('minefield-watch');
       } catch (error) { /* none */ }
     }
-    var seed = 0;
-    if (params.has('seed')) {
-      seed = parseSeed(params.get('seed'));
-      if (seed === null) {
-        error('seed takes a whole number, not \'' + params.get('seed') + '\'');
-        document.body.dataset.status = 'bad-link';
-        offerNewGame('This link can\'t be played.');
-        return;
-      }
-    }
-    session = { seed: seed, noGraphics: params.get('nographics') === '1' };
-    var flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
-                (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
     ended.style.display = 'none';
     output.textContent = '';
     delete document.body.dataset.status;
@@ -609,13 +598,11 @@ var MinefieldPage = (function () {
     running = true;
     lastPicture = '';
     game = { id: Date.now(), text: '' };
-    setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText);
-    // The keys with their length: every byte of the link's is the script's.
-    var keys = toModule(params.get('keys') || '');
-    Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
-                 [seed, keys.where, keys.length, params.get('clock') || '', watch, flags], { async: true })
+    session.replayed = false;
+    setStatus(helpText);
+    Module.ccall('minefield_run', 'number', ['string', 'string'], [live ? '' : location.search, watch],
+                 { async: true })
         .then(function (status) {
-          Module._free(keys.where);
           if (status === -2) {
             running = false;
             document.body.dataset.status = 'bad-link';
@@ -694,7 +681,7 @@ var MinefieldPage = (function () {
 
   return {
     start: start, run: run, showCanvas: showCanvas, showText: showText, sleep: sleep,
-    standardOutput: standardOutput, replayDry: replayDry, dump: dump, finished: finished,
+    standardOutput: standardOutput, replayDry: replayDry, playing: playing, dump: dump, finished: finished,
     error: error, takeSkin: takeSkin, sessionText: sessionText, watchDone: watchDone,
     openedFile: function (path) { if (/\.vlk$/i.test(path)) lastPicture = path.replace(/^.*\//, ''); },
   };

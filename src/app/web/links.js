@@ -1,0 +1,46 @@
+// Replay links: the page's link of a game (its query made by the module of
+// the session's clock readings and keys). The module reads a link's query
+// too, as minefield-replay reads its options: none of it is read here.
+
+// Bytes into the module's memory, NUL-ended, for a call that takes them
+// with their length; the caller frees them.
+export function toModule(text) {
+  const Module = globalThis.Module;
+  const bytes = new TextEncoder().encode(text);
+  const where = Module._malloc(bytes.length + 1);
+  Module.HEAPU8.set(bytes, where);
+  Module.HEAPU8[where + bytes.length] = 0;
+  return { where, length: bytes.length };
+}
+
+// A session's text as a replay link of this page ('' when it makes none).
+export function replayLink(text) {
+  const Module = globalThis.Module;
+  const bytes = toModule(text);
+  const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
+  Module._free(bytes.where);
+  return query ? location.origin + location.pathname + query : '';
+}
+
+// What a page that goes on to watch a dropped session keeps of its query
+// (the runner's outputs, '?dump=1'), as the module reads it. A plain export,
+// as every call made while the game may sleep: ccall would answer with a
+// promise then.
+export function watchQuery() {
+  const Module = globalThis.Module;
+  const bytes = toModule(location.search);
+  const kept = Module.UTF8ToString(Module._minefield_watch_query(bytes.where, bytes.length));
+  Module._free(bytes.where);
+  return kept;
+}
+
+// The link put on the clipboard, or shown where the clipboard is refused.
+export function copyLink(link, setStatus) {
+  document.body.dataset.replayLink = link;
+  const told = () => setStatus('The replay link is copied: it plays this game to where it stands now.');
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(link).then(told, () => setStatus('The replay link: ' + link));
+  } else {
+    setStatus('The replay link: ' + link);
+  }
+}

@@ -16,77 +16,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
-  } else if (cp < 0x10000) {
-    out += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
-            static_cast<char>(0x80 | (cp & 0x3F))};
-  } else {
-    out += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
-            static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-  }
-}
-
-// Bytes as a browser's UTF-8 decoder makes a string of them, written back
-// as UTF-8: each ill-formed part becomes one U+FFFD, as the page's script
-// saw the parameter before it handed it on.
-std::string AsBrowserString(std::string_view bytes) {
-  constexpr char32_t kReplacement = 0xFFFD;
-  std::string out;
-  int needed = 0;
-  int seen = 0;
-  char32_t cp = 0;
-  uint8_t lower = 0x80;
-  uint8_t upper = 0xBF;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(bytes[i]);
-    if (needed == 0) {
-      if (byte < 0x80) {
-        out += static_cast<char>(byte);
-      } else if (byte >= 0xC2 && byte <= 0xDF) {
-        needed = 1;
-        cp = byte & 0x1FU;
-      } else if (byte >= 0xE0 && byte <= 0xEF) {
-        if (byte == 0xE0) lower = 0xA0;
-        if (byte == 0xED) upper = 0x9F;
-        needed = 2;
-        cp = byte & 0xFU;
-      } else if (byte >= 0xF0 && byte <= 0xF4) {
-        if (byte == 0xF0) lower = 0x90;
-        if (byte == 0xF4) upper = 0x8F;
-        needed = 3;
-        cp = byte & 0x7U;
-      } else {
-        AppendUtf8(out, kReplacement);
-      }
-      continue;
-    }
-    if (byte < lower || byte > upper) {
-      // The byte begins anew after the part that was cut short.
-      needed = seen = 0;
-      lower = 0x80;
-      upper = 0xBF;
-      AppendUtf8(out, kReplacement);
-      --i;
-      continue;
-    }
-    lower = 0x80;
-    upper = 0xBF;
-    cp = cp << 6 | (byte & 0x3FU);
-    if (++seen == needed) {
-      AppendUtf8(out, cp);
-      needed = seen = 0;
-    }
-  }
-  if (needed != 0) AppendUtf8(out, kReplacement);
-  return out;
-}
-
 // A name or a value of a query: "+" a space, "%XX" the byte, any other "%"
-// itself.
+// itself. The bytes are the value, as the runner takes an argument's: a
+// byte that is no UTF-8 is itself, as in --keys.
 std::string Unescape(std::string_view text) {
   std::string bytes;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -99,7 +31,7 @@ std::string Unescape(std::string_view text) {
       bytes += text[i];
     }
   }
-  return AsBrowserString(bytes);
+  return bytes;
 }
 
 struct Parameter {

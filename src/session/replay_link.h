@@ -25,11 +25,11 @@ struct ReplayLink {
   bool no_graphics = false;
 };
 
-// Reads a query ("?seed=1&keys=Enter", the "?" optional) as a browser reads
-// it (application/x-www-form-urlencoded: "+" a space, "%XX" a byte, bytes
-// that are no UTF-8 each a U+FFFD, the first of a name repeated). Nothing,
-// and the reason in error ("seed takes a whole number, not 'x'"), for a value
-// the runner would refuse, or a seed and a clock together.
+// Reads a query ("?seed=1&keys=Enter", the "?" optional) as a form's
+// (application/x-www-form-urlencoded: "+" a space, "%XX" a byte, the first
+// of a name repeated), each value the bytes the runner's option takes.
+// Nothing, and the reason in error ("seed takes a whole number, not 'x'"),
+// for a value the runner would refuse, or a seed and a clock together.
 std::optional<ReplayLink> ReadReplayLink(std::string_view query, std::string& error);
 
 // The query of a link that replays the session: its clock readings (seed 0

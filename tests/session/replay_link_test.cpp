@@ -42,6 +42,8 @@ TEST(ReplayLink, ReadsTheQueryAsTheBrowserAndTheRunnerDo) {
       {"a plus is a space", "?seed=1&keys=Enter+Down", "Seed 1", {}, "Enter Down "},
       {"a percent that escapes nothing stands", "?seed=1&keys=%", "Seed 1", {}, "% "},
       {"the first of a name repeated", "?seed=1&seed=2", "Seed 1", {}, ""},
+      // A byte as the runner's --keys takes it, UTF-8 or not.
+      {"a byte of its own", "?seed=1&keys=%FF", "Seed 1", {}, "#255 "},
       {"a NUL splits words", "?seed=1&keys=Enter%00Down", "Seed 1", {}, "Enter Down "},
       {"dump and nographics", "?keys=Idle*3&dump=1&nographics=1", "Seed 0", {}, "*3", true, true, true},
       {"no run: a game of the page's", "?dump=1&nographics=0", "Seed 0", {}, "", false, true, false},
@@ -69,9 +71,7 @@ struct RefusedCase {
 // Each as the runner words it, after the parameter's name.
 TEST(ReplayLink, RefusesWhatTheRunnerRefuses) {
   const RefusedCase cases[] = {
-      // A byte that is no UTF-8 is U+FFFD to the browser: no key of its own.
-      {"no UTF-8", "?seed=1&keys=%FF", "keys: unknown key '\\xef\\xbf\\xbd'"},
-      {"a cut sequence and a key", "?seed=1&keys=%E2%82x", "keys: unknown key '\\xef\\xbf\\xbdx'"},
+      {"bytes of no key", "?seed=1&keys=%E2%82x", "keys: unknown key '\\xe2\\x82x'"},
       {"a negative seed", "?seed=-3", "seed takes a whole number, not '-3'"},
       {"an empty seed", "?seed=", "seed takes a whole number, not ''"},
       {"a seed of 21 digits", "?seed=100000000000000000000", "seed takes a whole number, not '100000000000000000000'"},

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "files/whole_file.h"
+
 namespace platform {
 
 SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)) {
@@ -200,19 +202,8 @@ void RecordingHost::FileOpened(std::string_view name, std::string_view path, con
 }
 
 std::string FileDigest(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return "";
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || bytes.size() + static_cast<size_t>(got) > kMostSessionBytes) {
-      close(fd);
-      return got == 0 ? Digest(bytes.data(), bytes.size()) : "";
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
+  const WholeFile whole = ReadWholeFile(path, kMostSessionBytes, Opening::DontWait);
+  return whole.result == WholeFileRead::Read ? Digest(whole.bytes.data(), whole.bytes.size()) : "";
 }
 
 }  // namespace platform

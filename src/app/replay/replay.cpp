@@ -18,6 +18,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "files/whole_file.h"
 #include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
@@ -82,19 +83,17 @@ static bool LoadSession(Options& options, std::string& error) {
 
 // A key script from a file, read as a session is: at most so many bytes.
 static bool LoadKeysFile(Options& options, std::string& error) {
-  std::ifstream in(options.keys_file, std::ios::binary);
-  if (!in) {
+  const platform::WholeFile whole =
+      platform::ReadWholeFile(options.keys_file, platform::kMostSessionBytes, platform::Opening::Wait);
+  if (whole.result == platform::WholeFileRead::Unopened) {
     error = "--keys-file: can't read '" + options.keys_file + "'";
     return false;
   }
-  std::string text(static_cast<size_t>(platform::kMostSessionBytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad() || text.size() > platform::kMostSessionBytes) {
+  if (whole.result != platform::WholeFileRead::Read) {
     error = "--keys-file: '" + options.keys_file + "' can't be read whole, or is larger than a session";
     return false;
   }
-  options.keys = std::move(text);
+  options.keys.assign(whole.bytes.begin(), whole.bytes.end());
   return true;
 }
 

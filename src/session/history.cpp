@@ -32,7 +32,7 @@ std::string SessionsFolder() {
   return last.substr(0, last.rfind('/')) + "/sessions";
 }
 
-static std::string LocalTime(std::time_t seconds) {
+std::string LocalTime(std::time_t seconds) {
   std::tm local{};
   localtime_r(&seconds, &local);
   char when[64];

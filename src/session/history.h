@@ -3,6 +3,7 @@
 // the time it started, the oldest removed once the folder passes its limits;
 // the last-session file stays the newest of them.
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ struct HistoryLimits {
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
                                             const HistoryLimits& limits, std::string& started);
 
-// Now in local time, as a session's started line gives it
-// ("2026-12-24T18:20:05+0100").
+// A time in local time, as a session's started line gives it
+// ("2026-12-24T18:20:05+0100"), and now so.
+std::string LocalTime(std::time_t seconds);
 std::string LocalTimeNow();
 
 // The sessions kept in folder, oldest first, as paths.

@@ -93,6 +93,10 @@ static int Replay(int argc, char** argv) {
   }
   try {
     replay::Result result = replay::Run(*options);
+    if (!result.refused.empty()) {
+      std::fprintf(stderr, "minefield-replay: %s\n", result.refused.c_str());
+      return 2;
+    }
     const size_t written = std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);
     if ((written != result.standard_output.size() || std::fflush(stdout) != 0) && result.write_error.empty()) {
       result.write_error = "cannot write the program's standard output";

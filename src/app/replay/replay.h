@@ -58,11 +58,12 @@ struct Result {
   std::string standard_output;
   int frames = 0;
   std::string write_error;  // the first output file that could not be written
+  std::string refused;      // the key script could not be used, and why: nothing ran
 };
 
 // Runs the program and writes the files the options ask for; a file that
-// cannot be written is named in write_error. Throws std::invalid_argument
-// for a key script it can't use.
+// cannot be written is named in write_error, a key script it can't use in
+// refused.
 Result Run(const Options& options);
 
 // The run as one minefield-replay command line, with --clock and --keys in
@@ -82,7 +83,8 @@ bool Verify(const Options& options, const Result& result, std::string& line);
 // from the services as they stand now.
 std::string ConsoleText();
 std::string ReportText(const platform::ProgramEnd& end);
-// The graphics screen as a 640x480 PNG with 8-bit palette indices.
-void WriteScreenPng(const std::string& path);
+// The graphics screen as a 640x480 PNG with 8-bit palette indices; false
+// when it can't be written.
+bool WriteScreenPng(const std::string& path);
 
 }  // namespace replay

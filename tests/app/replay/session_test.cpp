@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/replay/replay.h"
@@ -186,6 +187,18 @@ TEST(ClockOption, ReadingsInOrderThenOnFromTheLast) {
   host.SetClockReadings({50, 7});
   for (int i = 0; i < 4; ++i) got.push_back(host.ClockHundredths());
   EXPECT_EQ(got, (std::vector<uint32_t>{50, 7, 8, 9}));
+}
+
+// A key script the runner can't use is refused with why, and nothing runs:
+// no screen is written.
+TEST(Run, RefusesAKeyScriptItCannotUseAndRunsNothing) {
+  test_support::TempDir folder;
+  replay::Options options;
+  options.keys = "x | Enterr";
+  options.screen_png = (folder.path() / "s.png").string();
+  const replay::Result result = replay::Run(options);
+  EXPECT_NE(result.refused.find("Enterr"), std::string::npos) << result.refused;
+  EXPECT_FALSE(std::filesystem::exists(options.screen_png));
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ class Program : public ::testing::Test {
     options.played = *platform::ParseKeyScript(keys, error);
     options.seed = seed;
     options.no_graphics = no_graphics;
-    return replay::Run(options);
+    replay::Result result = replay::Run(options);
+    EXPECT_EQ(result.refused, "") << keys;
+    return result;
   }
 
   test_support::TempDir art_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/replay/replay.h"
@@ -177,6 +178,18 @@ TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
   ASSERT_TRUE(plain.has_value()) << error;
   EXPECT_EQ(replay::CommandLine(*plain), "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down'\n");
   EXPECT_EQ(plain->played.clock, options->played.clock);
+}
+
+// A key script the runner can't use is refused with why, and nothing runs:
+// no screen is written.
+TEST(Run, RefusesAKeyScriptItCannotUseAndRunsNothing) {
+  test_support::TempDir folder;
+  replay::Options options;
+  options.keys = "x | Enterr";
+  options.screen_png = (folder.path() / "s.png").string();
+  const replay::Result result = replay::Run(options);
+  EXPECT_NE(result.refused.find("Enterr"), std::string::npos) << result.refused;
+  EXPECT_FALSE(std::filesystem::exists(options.screen_png));
 }
 
 }  // namespace

@@ -29,11 +29,12 @@ class Program : public ::testing::Test {
     replay::Options options;
     options.art_dir = art_.path().string();
     std::string error;
-    options.played = *platform::ParseKeyScript(keys, error);
+    auto played = platform::ParseKeyScript(keys, error);
+    EXPECT_TRUE(played.has_value()) << keys << ": " << error;
+    if (played) options.played = std::move(*played);
     options.seed = seed;
     options.no_graphics = no_graphics;
     replay::Result result = replay::Run(options);
-    EXPECT_EQ(result.refused, "") << keys;
     return result;
   }
 

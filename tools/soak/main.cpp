@@ -61,7 +61,6 @@ struct Outcome {
   std::string console;
   std::string report;
   std::vector<uint8_t> pixels;
-  std::string refused;  // the runner could not use the key script
   std::string pending;  // the first pending cell found between keys
   int64_t games = 0;    // games that came to wait for a key
   int64_t won = 0;      // of those, games with every cell resolved
@@ -191,7 +190,6 @@ Outcome RunOnce(const Program& program) {
   WaitCheck check{outcome};
   options.on_wait = [&check] { check(); };
   const replay::Result result = replay::Run(options);
-  outcome.refused = result.refused;
   outcome.end = result.end;
   outcome.output = result.standard_output;
   outcome.console = replay::ConsoleText();
@@ -317,7 +315,6 @@ void RunProgramTwice(const Program& program, const Settings& settings) {
     const Outcome first = RunOnce(program);
     const Outcome second = RunOnce(program);
     problems = CheckEnding(program, first);
-    if (!first.refused.empty()) problems.push_back("the key script was refused: " + first.refused);
     if (first.end.waiting)
       ++ended_waiting;
     else

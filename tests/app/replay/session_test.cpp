@@ -180,16 +180,12 @@ TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
   EXPECT_EQ(plain->played.clock, options->played.clock);
 }
 
-// A key script the runner can't use is refused with why, and nothing runs:
-// no screen is written.
-TEST(Run, RefusesAKeyScriptItCannotUseAndRunsNothing) {
-  test_support::TempDir folder;
-  replay::Options options;
-  options.keys = "x | Enterr";
-  options.screen_png = (folder.path() / "s.png").string();
-  const replay::Result result = replay::Run(options);
-  EXPECT_NE(result.refused.find("Enterr"), std::string::npos) << result.refused;
-  EXPECT_FALSE(std::filesystem::exists(options.screen_png));
+// A key script the runner can't use is refused with why, before anything
+// runs.
+TEST(Run, RefusesAKeyScriptItCannotUse) {
+  std::string error;
+  EXPECT_FALSE(replay::ParseArguments({"--keys", "x | Enterr"}, error).has_value());
+  EXPECT_NE(error.find("Enterr"), std::string::npos) << error;
 }
 
 }  // namespace

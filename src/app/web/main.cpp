@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/web/page_files.h"
@@ -21,6 +23,7 @@ extern const platform::web::BuiltFile kBuiltFiles[];
 extern const size_t kBuiltFileCount;
 
 // clang-format off
+EM_JS(void, page_error, (const char* text), { MinefieldPage.error(UTF8ToString(text)); });
 EM_JS(void, page_opened_file, (const char* name, size_t length), {
   MinefieldPage.openedFile(UTF8ToString(name, length));
 });
@@ -51,16 +54,17 @@ EMSCRIPTEN_KEEPALIVE void minefield_skin_file(const char* name, size_t name_leng
   Files().AddSkin(std::string_view(name, name_length), std::vector<uint8_t>(bytes, bytes + length));
 }
 
-// The status the program ended with, or -2 when the link or the session
-// can't be used. The keys come with their length: a NUL among them is a
-// byte of the script, as the runner's parser reads it. Every run is
-// recorded, in the window's session format with its start time, for the
-// page to keep.
-EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, size_t keys_length, const char* clock,
-                                       const char* watch, int flags) {
-  auto session = platform::web::SessionFromPage(seed, std::string_view(keys, keys_length), clock, watch, flags);
-  if (!session) return -2;
-  platform::web::WebHost host(std::move(*session));
+// The status the program ended with, or -2 when the query or the session
+// can't be used (the page is told why). Every run is recorded, in the
+// window's session format with its start time, for the page to keep.
+EMSCRIPTEN_KEEPALIVE int minefield_run(const char* query, const char* watch) {
+  std::string error;
+  auto run = platform::web::PageRunFromPage(query, watch, error);
+  if (!run) {
+    page_error(error.c_str());
+    return -2;
+  }
+  platform::web::WebHost host(std::move(*run));
   platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
                                  platform::LocalTimeNow());
   platform::RecordingHost recorder(host, writer);

@@ -7,16 +7,11 @@
 // minefield_key.
 import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
-import { copyLink, pageQuery, parseSeed, replayLink, toModule } from './links.js';
+import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
 
-// What the page shares with the module: constants.js, written from the
-// game's headers at build time.
-const C = globalThis.MinefieldConstants;
-// minefield_run's flags.
-const RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
 // What the keys do, in the words of the keys at hand: the keyboard's, or
 // the on-screen ones on a touch screen.
 const keyboardHelp = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
@@ -26,7 +21,7 @@ function helpText() { return document.body.classList.contains('touch') ? touchHe
 
 let statusLine, ended, endedText, output, again;
 let running = false;
-let session = { seed: 0 };  // the run's replay link, if any
+let session = { replayed: false };  // the run's replay link has played
 let wake = null, wakeTimer = 0;
 // The game under way: its start and the session's text so far.
 let game = null;
@@ -145,11 +140,17 @@ function dump(report, pixels, console) {
   document.body.dataset.dumps = String(Number(document.body.dataset.dumps || 0) + 1);
 }
 
-function replayDry(bursts) {
+// The link's looks are done: what it played (its seed or its clock, as the
+// module read them) and how many looks.
+function replayDry(bursts, what) {
   const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
-  const what = session.clock ? 'The link\'s clock readings' : 'Seed ' + session.seed;
   setStatus(what + played + ': the game waits for a key. ' + helpText());
   session.replayed = true;
+}
+
+// What the run plays, as the module read the query.
+function playing(watching) {
+  setStatus(watching ? 'Watching the session…' : 'Replaying the link…');
 }
 
 function standardOutput(text) { output.textContent += text; }
@@ -161,10 +162,10 @@ function offerNewGame(message) {
 }
 
 // The end in a player's words; the status itself is in the dump.
-function endInWords(status) {
+function endInWords(status, noGraphics) {
   if (status === 0) return 'You quit. Play again?';
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
-  if (status === 1 && session.noGraphics) return 'The game stopped: the screen could not be opened.';
+  if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
     return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
                        : 'The game stopped: a picture could not be read.';
@@ -186,7 +187,8 @@ function keep() {
   byId('copy-link').disabled = false;
 }
 
-function finished(status) {
+// noGraphics: the link asked for a screen that can't be opened.
+function finished(status, noGraphics) {
   running = false;
   release();
   document.body.dataset.status = String(status);
@@ -194,7 +196,7 @@ function finished(status) {
   setStatus('Ended.');
   keep();
   showPanel(true);
-  offerNewGame(endInWords(status));
+  offerNewGame(endInWords(status, noGraphics));
 }
 
 function sessionText(part) {
@@ -245,8 +247,7 @@ const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_
 
 function watchDropped(text) {
   // A page that puts the runner's outputs in keeps doing so.
-  const dumped = new URLSearchParams(pageQuery(location)).get('dump') === '1';
-  const reload = () => location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+  const reload = () => location.replace(location.pathname + watchQuery());
   try {
     window.sessionStorage.setItem(WATCH, text);
     reload();
@@ -285,24 +286,10 @@ async function droppedSession() {
   return text;
 }
 
-// A run of the game: live (Play again), or with what the page was opened
-// with: a link's query, or a dropped session to watch.
+// A run: a new game (live), else what the page's query asks for (a replay
+// link, read by the module as minefield-replay reads its options) or a
+// dropped session to watch.
 function run(live, watch = '') {
-  const params = new URLSearchParams(live ? '' : pageQuery(location));
-  const replay = params.has('seed') || params.has('keys') || params.has('clock');
-  let seed = 0;
-  if (params.has('seed')) {
-    seed = parseSeed(params.get('seed'));
-    if (seed === null) {
-      error('seed takes a whole number, not \'' + params.get('seed') + '\'');
-      document.body.dataset.status = 'bad-link';
-      offerNewGame('This link can\'t be played.');
-      return;
-    }
-  }
-  session = { seed, clock: params.has('clock'), noGraphics: params.get('nographics') === '1' };
-  const flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
-                (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
   ended.style.display = 'none';
   document.body.classList.remove('ended');
   output.textContent = '';
@@ -317,16 +304,14 @@ function run(live, watch = '') {
   running = true;
   lastPicture = '';
   game = { id: Date.now(), text: '' };
-  setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText());
-  // The keys with their length: every byte of the link's is the script's.
+  session.replayed = false;
+  setStatus(helpText());
   if (live) showPanel(false);
-  const keys = toModule(params.get('keys') || '');
   // The session in the module's memory, not on its stack: it may be large.
   const watched = toModule(watch);
-  Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'number', 'number'],
-               [seed, keys.where, keys.length, params.get('clock') || '', watched.where, flags], { async: true })
+  Module.ccall('minefield_run', 'number', ['string', 'number'], [live ? '' : pageQuery(location), watched.where],
+               { async: true })
     .then((status) => {
-      Module._free(keys.where);
       Module._free(watched.where);
       if (status === -2) {
         running = false;
@@ -382,7 +367,7 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas, showText, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
+  showCanvas, showText, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 

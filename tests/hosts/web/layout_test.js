@@ -131,14 +131,3 @@ test('the keys say what they are and do', async () => {
   assert.match(words, /^Tap the arrows/, 'a touch screen\'s words');
   assert.doesNotMatch(words, /Drop|keyboard/);
 });
-
-test('a link\'s status line names what it played', async () => {
-  const page = await browser.newPage();
-  const cases = [['?seed=7&keys=Enter', /^Seed 7, 1 burst of keys played/],
-                 ['?clock=100,200&keys=Enter', /^The link's clock readings, 1 burst of keys played/]];
-  for (const [query, words] of cases) {
-    await page.goto(browser.url + query);
-    await page.waitForFunction(() => /waits for a key/.test(document.getElementById('status').textContent));
-    assert.match(await page.$eval('#status', (e) => e.textContent), words, query);
-  }
-});

@@ -108,8 +108,12 @@ int main(int argc, char** argv) {
     if (file != nullptr) {
       file->GatherWrites();
       if (!file->failed()) {
-        writer =
-            std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); }, started);
+        // A game recorded on from a watched one says so: its start isn't the
+        // player's.
+        const std::string from =
+            !choices->watch.empty() ? "watch " + choices->watch.substr(choices->watch.rfind('/') + 1) : std::string();
+        writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); },
+                                                           started, from);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
         host = recorder.get();
       }

@@ -44,8 +44,13 @@ EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, size_t k
   auto session = platform::web::SessionFromPage(seed, std::string_view(keys, keys_length), clock, watch, flags);
   if (!session) return -2;
   platform::web::WebHost host(std::move(*session));
+  // A replay link's game and a dropped session's go on from another game:
+  // their sessions say so.
+  const std::string_view from = (flags & platform::web::kRunReplay) != 0 ? "link"
+                                : watch != nullptr && *watch != '\0'     ? "drop"
+                                                                          : "";
   platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
-                                 platform::LocalTimeNow());
+                                 platform::LocalTimeNow(), from);
   platform::RecordingHost recorder(host, writer);
   return platform::RunProgram(recorder, MinefieldProgram).status;
 }

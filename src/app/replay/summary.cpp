@@ -13,6 +13,8 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "history/board_figures.h"
+#include "history/key_follow.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/font.h"
 #include "session/session.h"
@@ -63,6 +65,7 @@ class WatchingHost : public platform::Host {
   bool OpenScreen() override { return inner_.OpenScreen(); }
   void CloseScreen() override { inner_.CloseScreen(); }
   void ShowFrame(const platform::Frame& frame) override {
+    Follow();
     if (board_) {
       FixLevel();
       // The win's message stands in its place while the game waits; rows
@@ -74,25 +77,41 @@ class WatchingHost : public platform::Host {
     inner_.ShowFrame(frame);
   }
   bool WaitForKeys(platform::KeyWait how) override {
+    Follow();
     if (looks_ < bursts_.size()) {
       for (const platform::ScriptKey& key : bursts_[looks_]) keys_ += key.is_break ? 0 : 1;
       now_ms_ = ends_[looks_];
     }
     ++looks_;
-    return inner_.WaitForKeys(how);
+    const bool found = inner_.WaitForKeys(how);
+    // A Ctrl-Break throws the buffer's keys away: none of them is taken.
+    if (platform::BreakPending()) follow_.Stop();
+    follow_.Looked(now_ms_);
+    return found;
   }
-  uint32_t ClockHundredths() override { return inner_.ClockHundredths(); }
+  uint32_t ClockHundredths() override {
+    Follow();
+    last_clock_ = inner_.ClockHundredths();
+    return last_clock_;
+  }
   void WriteStandardOutput(std::string_view text) override { inner_.WriteStandardOutput(text); }
   void Finish(const platform::ProgramEnd& end, const platform::Frame& last) override {
+    Follow();
     if (board_) EndBoard(BoardEnd::Unfinished);
     inner_.Finish(end, last);
   }
   void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override {
+    Follow();
     // A deal draws the panel, then each cell closed; the loss its picture;
     // the main menu its own, after a board left with Esc.
     if (name == "PANEL.vlk") {
       if (board_) EndBoard(BoardEnd::NewDeal);
       board_ = Board{};
+      // PlaceMines read the clock just before the panel was drawn.
+      board_->clock = last_clock_;
+      play_.reset();
+      first_act_ms_.reset();
+      end_ms_.reset();
       dealing_ = true;
       cells_ = 0;
       start_ms_ = now_ms_;
@@ -117,14 +136,54 @@ class WatchingHost : public platform::Host {
     for (int level = 1; level <= 3; ++level) {
       if (Levels[level - 1].cols * Levels[level - 1].rows == cells_) board_->level = level;
     }
+    if (board_->level != 0) {
+      const Level& l = Levels[board_->level - 1];
+      play_.emplace(history::DealtBoard(l.cols, l.rows, l.mines, board_->clock));
+    }
+  }
+  // The keys the program took since the last call, each byte of them given
+  // to the board in play: all that the game's key loop read, since the
+  // loop is what reads keys from the deal to the board's end.
+  void Follow() {
+    follow_.Taken([this](const history::FollowedKey& key) {
+      if (!board_) return;
+      FixLevel();
+      if (!play_) return;
+      const bool two = key.ch == 0 && !key.lone;  // an extended key: its 0, then its scan code
+      for (const uint8_t byte : {key.ch, key.scan}) {
+        if (!play_->Take(byte)) break;
+        if (play_->acted() && !first_act_ms_) first_act_ms_ = key.ms;
+        if (play_->state() != history::BoardPlay::State::Going) end_ms_ = key.ms;
+        if (!two) break;
+      }
+    });
   }
   void EndBoard(BoardEnd end) {
     FixLevel();
-    board_->end = end;
-    board_->ms = now_ms_ - start_ms_;
-    board_->keys = keys_ - start_keys_;
-    boards.push_back(*board_);
+    Board& board = *board_;
+    board.end = end;
+    board.keys = keys_ - start_keys_;
+    if (play_) {
+      using State = history::BoardPlay::State;
+      const State ended = end == BoardEnd::Won           ? State::Won
+                          : end == BoardEnd::Lost        ? State::Lost
+                          : end == BoardEnd::LeftWithEsc ? State::Left
+                          : end == BoardEnd::NewDeal     ? State::DealtAnew
+                                                         : State::Going;
+      board.followed = play_->state() == ended;
+      board.acted = play_->acted();
+      board.three_bv = play_->three_bv();
+      board.flags = play_->flags();
+      board.wrong_flags = play_->wrong_flags();
+      board.opened = play_->opened();
+      board.ms = first_act_ms_ ? end_ms_.value_or(now_ms_) - *first_act_ms_ : 0;
+    } else {
+      board.acted = board.keys > 0;
+      board.ms = now_ms_ - start_ms_;
+    }
+    boards.push_back(board);
     board_.reset();
+    play_.reset();
   }
 
   platform::HeadlessHost& inner_;
@@ -134,6 +193,11 @@ class WatchingHost : public platform::Host {
   uint64_t keys_ = 0;
   uint64_t now_ms_ = 0;  // when the last look given ended
   std::optional<Board> board_;
+  history::KeyFollow follow_;
+  uint32_t last_clock_ = 0;
+  std::optional<history::BoardPlay> play_;  // the board in play, when its size is a level's
+  std::optional<uint64_t> first_act_ms_;    // when the first key that opened or flagged came
+  std::optional<uint64_t> end_ms_;          // when the key that ended it came
   bool dealing_ = false;
   int cells_ = 0;
   uint64_t start_ms_ = 0;
@@ -223,6 +287,7 @@ static Game ReplayHere(const std::string& path) {
     ends.insert(ends.end(), look.count, look.end_ms);
   }
   game.ms = ends.empty() ? 0 : ends.back();
+  game.from = session->from;
   game.other_pictures = !OtherPictures(*session).empty();
   platform::HeadlessHost host(bursts);
   host.SetClockReadings(session->clock);

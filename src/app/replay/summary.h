@@ -12,12 +12,26 @@ namespace replay {
 
 enum class BoardEnd : uint8_t { Won, Lost, LeftWithEsc, NewDeal, Unfinished };
 
-// One board dealt, from its deal to its end.
+// One board dealt, from its deal to its end, with its figures: the board
+// as the game laid it from the clock reading, and the keys its loop took.
 struct Board {
   int level = 0;  // 1 to 3, the level menu's entry; 0 when its size matches none
   BoardEnd end = BoardEnd::Unfinished;
-  uint64_t ms = 0;    // from the key that dealt it to the key that ended it
-  uint64_t keys = 0;  // keys that came meanwhile
+  // From the first key that opened or flagged a cell to the key that ended
+  // it (or the last look, when the session ends first); 0 when no key did.
+  // For a board of another size, whose cells aren't followed: from its deal.
+  uint64_t ms = 0;
+  uint64_t keys = 0;    // keys that came meanwhile, from its deal on
+  uint32_t clock = 0;   // the clock reading it was dealt from
+  int three_bv = -1;    // the board's 3BV; -1 for another size
+  bool acted = false;   // a cell was opened or flagged
+  int flags = 0;        // flags planted on closed cells
+  int wrong_flags = 0;  // of them, on cells without a mine
+  int opened = 0;       // cells opened
+  // Its keys, followed cell by cell, ended the board as the screens showed.
+  bool followed = true;
+  // Won by flags alone: no cell opened.
+  bool flags_alone() const { return end == BoardEnd::Won && opened == 0; }
 };
 
 // One game: a session replayed.
@@ -30,6 +44,7 @@ struct Game {
   uint64_t keys = 0;
   uint64_t ms = 0;              // to the session's last look
   bool other_pictures = false;  // the pictures found now differ from the recorded ones
+  std::string from;             // the session went on from another game: where from
 };
 
 // Replays the session in path with pictures looked for in folders.

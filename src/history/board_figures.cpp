@@ -28,16 +28,16 @@ class DealClock : public platform::Host {
   uint32_t clock_;
 };
 
-bool InPlay(const Board& board, int c, int r) { return c >= 1 && c <= board.cols && r >= 1 && r <= board.rows; }
+bool InPlay(const ::Board& board, int c, int r) { return c >= 1 && c <= board.cols && r >= 1 && r <= board.rows; }
 
 }  // namespace
 
-Board DealtBoard(int16_t cols, int16_t rows, int16_t mines, uint32_t clock) {
+::Board DealtBoard(int16_t cols, int16_t rows, int16_t mines, uint32_t clock) {
   platform::Host* const host = platform::CurrentHostIfAny();
   const uint32_t seed = RandSeed;
   DealClock deal(clock);
   platform::SetCurrentHost(&deal);
-  Board board{};
+  ::Board board{};
   board.cols = cols;
   board.rows = rows;
   board.mines = mines;
@@ -47,7 +47,7 @@ Board DealtBoard(int16_t cols, int16_t rows, int16_t mines, uint32_t clock) {
   return board;
 }
 
-int ThreeBV(const Board& dealt) {
+int ThreeBV(const ::Board& dealt) {
   // A flood over the cells with no mine around, from the top left; what it
   // reaches, with its rim, is one opening.
   bool seen[kGridSize][kGridSize] = {};
@@ -83,7 +83,7 @@ int EasyBoardLimit(int level) {
   return level >= 1 && level <= 3 ? kLimits[level - 1] : 0;
 }
 
-BoardPlay::BoardPlay(const Board& dealt) : dealt_(dealt), three_bv_(ThreeBV(dealt)) {
+BoardPlay::BoardPlay(const ::Board& dealt) : dealt_(dealt), three_bv_(ThreeBV(dealt)) {
   unresolved_ = dealt.cols * dealt.rows;
 }
 
@@ -96,6 +96,7 @@ void BoardPlay::Open(int c, int r) {
     todo.pop_back();
     if (open_[x][y]) continue;
     if (!flagged_[x][y]) --unresolved_;
+    opened_after_flag_ |= flags_ > 0;
     open_[x][y] = true;
     flagged_[x][y] = false;
     ++opened_;

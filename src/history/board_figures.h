@@ -12,13 +12,13 @@ namespace history {
 // The board the game lays at a deal of this size when the clock reads
 // clock: the game's own PlaceMines, handed that reading. The services' host
 // and random state are as they were before.
-Board DealtBoard(int16_t cols, int16_t rows, int16_t mines, uint32_t clock);
+::Board DealtBoard(int16_t cols, int16_t rows, int16_t mines, uint32_t clock);
 
 // The board's 3BV: one for each 8-connected region of cells with no mine
 // around (counted with their rim), and one for each numbered cell that no
 // such region touches. Reads the play area of a board as dealt (codes 0..8
 // and CellMine).
-int ThreeBV(const Board& dealt);
+int ThreeBV(const ::Board& dealt);
 
 // The fewest 3BV that a board of this level may have and still count for a
 // record (level 1 to 3); the community leaves easier boards out.
@@ -33,7 +33,7 @@ class BoardPlay {
  public:
   enum class State : uint8_t { Going, Won, Lost, Left, DealtAnew };
 
-  explicit BoardPlay(const Board& dealt);
+  explicit BoardPlay(const ::Board& dealt);
 
   // One byte that the loop read; false once the board has ended (the byte
   // is not the loop's: a drain's or a menu's).
@@ -46,13 +46,17 @@ class BoardPlay {
   int flags() const { return flags_; }              // flags planted on closed cells
   int wrong_flags() const { return wrong_flags_; }  // of them, on a cell without a mine
   int opened() const { return opened_; }            // cells opened
+  // No cell was opened after the first flag: the flags only marked the
+  // mines once the board was cleared. A win needs every mine flagged, so
+  // this is what a win without a flag is here.
+  bool flags_last() const { return !opened_after_flag_; }
   int three_bv() const { return three_bv_; }
 
  private:
   bool Resolved(int c, int r) const { return open_[c][r] || flagged_[c][r]; }
   void Open(int c, int r);
 
-  Board dealt_;
+  ::Board dealt_;
   bool open_[kGridSize][kGridSize] = {};
   bool flagged_[kGridSize][kGridSize] = {};
   int unresolved_ = 0;
@@ -63,6 +67,7 @@ class BoardPlay {
   int flags_ = 0;
   int wrong_flags_ = 0;
   int opened_ = 0;
+  bool opened_after_flag_ = false;
   int three_bv_ = 0;
 };
 

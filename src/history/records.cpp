@@ -55,7 +55,7 @@ AllRecords LevelsRecords(const std::vector<BoardEntry>& boards, const std::vecto
     const Record record{b.ms, b.three_bv * 1000.0 / static_cast<double>(b.ms), i};
     if (!level.best_time || record.ms < level.best_time->ms) level.best_time = record;
     if (!level.best_rate || record.rate > level.best_rate->rate) level.best_rate = record;
-    if (b.flags == 0 && (!level.best_time_no_flag || record.ms < level.best_time_no_flag->ms)) {
+    if (b.flags_last && (!level.best_time_no_flag || record.ms < level.best_time_no_flag->ms)) {
       level.best_time_no_flag = record;
     }
   }

@@ -22,6 +22,7 @@ struct BoardEntry {
   int flags = 0;
   int wrong_flags = 0;
   bool flags_alone = false;  // won with no cell opened
+  bool flags_last = false;   // no cell opened after the first flag
   uint32_t clock = 0;        // the clock reading it was dealt from
   bool continued = false;    // its session went on from another
   std::string when;          // its game's start, as listed
@@ -55,7 +56,7 @@ struct LevelRecords {
   int lost = 0;
   std::optional<Record> best_time;
   std::optional<Record> best_rate;
-  std::optional<Record> best_time_no_flag;
+  std::optional<Record> best_time_no_flag;  // among wins whose flags came last
   int longest_run = 0;
   std::optional<size_t> run_from;  // the first board of the longest run
   // The win rate in per cent, when a board was played.

@@ -15,8 +15,10 @@
 #include "history/board_figures.h"
 #include "history/key_follow.h"
 #include "history/pictures.h"
+#include "history/records.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/font.h"
+#include "session/key_script.h"
 #include "session/session.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -176,6 +178,7 @@ class WatchingHost : public platform::Host {
       board.flags = play_->flags();
       board.wrong_flags = play_->wrong_flags();
       board.opened = play_->opened();
+      board.flags_last = play_->flags_last();
       board.ms = first_act_ms_ ? end_ms_.value_or(now_ms_) - *first_act_ms_ : 0;
     } else {
       board.acted = board.keys > 0;
@@ -311,49 +314,278 @@ Game ReplayGame(const std::string& path, const std::vector<std::string>& folders
   return std::move(ReplayGames({path}, folders).front());
 }
 
-std::string SummaryText(const std::vector<Game>& games) {
-  struct Figures {
-    int played = 0, won = 0, lost = 0, run = 0, longest_run = 0;
-    std::optional<uint64_t> best;
-  };
-  Figures levels[4];
+std::vector<BoardEntry> BoardEntries(const std::vector<Game>& games) {
+  std::vector<BoardEntry> entries;
+  for (size_t g = 0; g < games.size(); ++g) {
+    const Game& game = games[g];
+    for (size_t b = 0; b < game.boards.size(); ++b) {
+      const Board& board = game.boards[b];
+      BoardEntry e;
+      e.level = board.level;
+      e.won = board.end == BoardEnd::Won;
+      e.lost = board.end == BoardEnd::Lost;
+      e.acted = board.acted;
+      e.ms = board.ms;
+      e.three_bv = board.three_bv;
+      e.flags = board.flags;
+      e.wrong_flags = board.wrong_flags;
+      e.flags_alone = board.flags_alone();
+      e.flags_last = board.flags_last;
+      e.clock = board.clock;
+      e.continued = !game.from.empty();
+      e.when = game.when;
+      e.game = g;
+      e.board = b;
+      entries.push_back(e);
+    }
+  }
+  return entries;
+}
+
+namespace {
+
+// Hundredths: two wins a few hundredths apart are told apart.
+std::string BoardTime(uint64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", static_cast<unsigned long long>(ms / 60000),
+                static_cast<unsigned long long>(ms / 1000 % 60), static_cast<unsigned long long>(ms / 10 % 100));
+  return text;
+}
+
+std::string Rate(double rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", rate);
+  return text;
+}
+
+std::optional<double> BoardRate(const Board& board) {
+  if (board.three_bv < 0 || board.ms == 0 || !board.acted) return std::nullopt;
+  return board.three_bv * 1000.0 / static_cast<double>(board.ms);
+}
+
+std::vector<std::string> MarkNames(const Marks& marks) {
+  std::vector<std::string> names;
+  if (marks.flags_alone) names.emplace_back("won by flags alone");
+  if (marks.wrong_flags && !marks.flags_alone) names.emplace_back("won with wrong flags");
+  if (marks.met_before) names.emplace_back("board met before");
+  if (marks.continued) names.emplace_back("continued");
+  if (marks.easy) names.emplace_back("easy board");
+  return names;
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* between) {
   std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : between) + part;
+  return text;
+}
+
+// The game's own short name for a level, in the records' lines.
+std::string LevelSize(int level) {
+  if (level == 0) return "other";
+  return std::to_string(Levels[level - 1].cols) + "x" + std::to_string(Levels[level - 1].rows);
+}
+
+constexpr size_t kColumns = 80;
+
+}  // namespace
+
+std::string SummaryText(const std::vector<Game>& games, bool paths) {
+  const std::vector<BoardEntry> entries = BoardEntries(games);
+  const std::vector<Marks> marks = MarkBoards(entries);
+  const AllRecords records = LevelsRecords(entries, marks);
+  std::string text;
+  // The records first: what a player looks for.
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+  // put before a string in an optimised build.
+  text.append(Padded("Level", 17)).append("Played   Won  Lost  Won %  Best time  3BV/s   No flag   Run\n");
+  bool others = false;
+  for (int level = 1; level <= 3 || (level == 4 && records.levels[0].played > 0); ++level) {
+    const LevelRecords& r = records.levels[level % 4];
+    others |= level == 4;
+    const auto win_rate = r.win_rate();
+    text += Padded(LevelName(level % 4), 17) + Padded(std::to_string(r.played), 6, true) +
+            Padded(std::to_string(r.won), 6, true) + Padded(std::to_string(r.lost), 6, true) +
+            Padded(win_rate ? std::to_string(static_cast<int>(*win_rate + 0.5)) + "%" : "-", 7, true) +
+            Padded(r.best_time ? BoardTime(r.best_time->ms) : "-", 11, true) +
+            Padded(r.best_rate ? Rate(r.best_rate->rate) : "-", 7, true) +
+            Padded(r.best_time_no_flag ? BoardTime(r.best_time_no_flag->ms) : "-", 10, true) +
+            Padded(std::to_string(r.longest_run), 6, true) + "\n";
+  }
+  // Each record with the game that holds it.
+  for (int level = 1; level <= 3; ++level) {
+    const LevelRecords& r = records.levels[level];
+    const auto line = [&](const char* what, const std::optional<Record>& record) {
+      if (!record) return;
+      const BoardEntry& e = entries[record->at];
+      text += "  " + Padded(LevelSize(level), 6) + Padded(what, 13) + Padded(BoardTime(e.ms), 8, true) + "  3BV " +
+              Padded(std::to_string(e.three_bv), 3, true) + Padded(Rate(record->rate), 7, true) + "/s  " +
+              games[e.game].when + "  game " + std::to_string(e.game + 1) + "\n";
+    };
+    line("best time", r.best_time);
+    line("best 3BV/s", r.best_rate);
+    line("no flag", r.best_time_no_flag);
+    if (r.run_from) {
+      const BoardEntry& e = entries[*r.run_from];
+      text += "  " + Padded(LevelSize(level), 6) + Padded("longest run", 13) + std::to_string(r.longest_run) +
+              " win(s) from " + games[e.game].when + ", game " + std::to_string(e.game + 1) + "\n";
+    }
+  }
+  text += "A record is a win with every flag right; a board marked below takes none.\n"
+          "A run of wins ends at a loss, a marked win, or a board left after a move.\n";
+  if (others) text += "another size: boards whose size is no level's (pictures of another size?)\n";
+  text += "\n";
   int unread = 0;
   bool other = false;
-  for (const Game& game : games) {
+  size_t at = 0;  // into entries
+  for (size_t g = 0; g < games.size(); ++g) {
+    const Game& game = games[g];
+    const std::string number = Padded(std::to_string(g + 1), 4, true) + "  ";
     if (!game.error.empty()) {
-      text += game.path + ": can't be read: " + game.error + "\n";
+      text += number + game.path + ": can't be read: " + game.error + "\n";
       ++unread;
       continue;
     }
-    text += Padded(game.when, 19) + "  " + Padded(GameEndName(game.end), 16) +
-            Padded(std::to_string(game.keys), 7, true) + " keys " + Padded(Duration(game.ms), 9, true) + "  " +
-            game.path + (game.other_pictures ? " *" : "") + "\n";
+    text += number + Padded(game.when, 19) + "  " + Padded(GameEndName(game.end), 17) +
+            Padded(std::to_string(game.keys), 6, true) + " keys " + Padded(Duration(game.ms), 8, true) +
+            (game.other_pictures ? " *" : "") + (paths ? "  " + game.path : "") + "\n";
+    if (!game.from.empty()) text += "      continued from " + platform::Echo(game.from) + "\n";
     other |= game.other_pictures;
     for (const Board& board : game.boards) {
-      text += "    " + Padded(LevelName(board.level), 17) + Padded(BoardEndName(board.end), 16) +
-              Padded(std::to_string(board.keys), 7, true) + " keys " + Padded(Duration(board.ms), 9, true) + "\n";
-      Figures& f = levels[board.level];
-      ++f.played;
-      f.won += board.end == BoardEnd::Won ? 1 : 0;
-      f.lost += board.end == BoardEnd::Lost ? 1 : 0;
-      f.run = board.end == BoardEnd::Won ? f.run + 1 : 0;
-      f.longest_run = std::max(f.longest_run, f.run);
-      if (board.end == BoardEnd::Won && (!f.best || board.ms < *f.best)) f.best = board.ms;
+      const std::optional<double> rate = BoardRate(board);
+      std::string line = "      " + Padded(LevelName(board.level), 16) + Padded(BoardEndName(board.end), 17) +
+                         Padded(board.acted ? BoardTime(board.ms) : "-", 8, true) + "  3BV " +
+                         Padded(board.three_bv >= 0 ? std::to_string(board.three_bv) : "-", 3, true) +
+                         Padded(rate ? Rate(*rate) + "/s" : "-", 8, true);
+      if (board.flags > 0) {
+        line += "  " + std::to_string(board.flags) + " flag" + (board.flags == 1 ? "" : "s");
+        if (board.wrong_flags > 0) line += ", " + std::to_string(board.wrong_flags) + " wrong";
+      }
+      const std::string marked = Joined(MarkNames(marks[at++]), ", ");
+      if (!marked.empty()) {
+        // The marks go on the line when they fit, else on one of their own.
+        line += line.size() + 2 + marked.size() <= kColumns ? "  " + marked : "\n        " + marked;
+      }
+      text += line + "\n";
     }
   }
   if (games.empty()) text += "no games kept yet\n";
   if (other) text += "* played with other pictures than those found now: its figures may differ from the game\n";
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
-  // put before a string in an optimised build.
-  text.append("\n").append(Padded("Level", 17)).append("Played   Won  Lost  Best win  Longest run of wins\n");
-  for (int level = 1; level <= 3 || (level == 4 && levels[0].played > 0); ++level) {
-    const Figures& f = levels[level % 4];
-    text += Padded(LevelName(level % 4), 17) + Padded(std::to_string(f.played), 6, true) +
-            Padded(std::to_string(f.won), 6, true) + Padded(std::to_string(f.lost), 6, true) +
-            Padded(f.best ? Duration(*f.best) : "-", 10, true) + Padded(std::to_string(f.longest_run), 21, true) + "\n";
-  }
   if (unread > 0) text += std::to_string(unread) + " session(s) could not be read\n";
+  return text;
+}
+
+namespace {
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+const char* BoardEndWord(BoardEnd end) {
+  switch (end) {
+    case BoardEnd::Won:
+      return "won";
+    case BoardEnd::Lost:
+      return "lost";
+    case BoardEnd::LeftWithEsc:
+      return "left";
+    case BoardEnd::NewDeal:
+      return "dealt_anew";
+    case BoardEnd::Unfinished:
+      break;
+  }
+  return "unfinished";
+}
+
+std::string JsonNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  return text;
+}
+
+}  // namespace
+
+std::string SummaryJson(const std::vector<Game>& games) {
+  const std::vector<BoardEntry> entries = BoardEntries(games);
+  const std::vector<Marks> marks = MarkBoards(entries);
+  const AllRecords records = LevelsRecords(entries, marks);
+  std::string text;
+  size_t at = 0;
+  for (size_t g = 0; g < games.size(); ++g) {
+    const Game& game = games[g];
+    text += "{\"kind\":\"game\",\"game\":" + std::to_string(g + 1) + ",\"path\":" + JsonString(game.path);
+    if (!game.error.empty()) {
+      text += ",\"error\":" + JsonString(game.error) + "}\n";
+      continue;
+    }
+    text += ",\"when\":" + JsonString(game.when) + ",\"end\":" + JsonString(GameEndName(game.end)) +
+            ",\"status\":" + std::to_string(game.end.status) + ",\"keys\":" + std::to_string(game.keys) +
+            ",\"ms\":" + std::to_string(game.ms) + ",\"other_pictures\":" + (game.other_pictures ? "true" : "false") +
+            ",\"from\":" + (game.from.empty() ? "null" : JsonString(game.from)) + ",\"boards\":[";
+    for (size_t b = 0; b < game.boards.size(); ++b) {
+      const Board& board = game.boards[b];
+      const Marks& m = marks[at++];
+      const std::optional<double> rate = BoardRate(board);
+      std::string mark_words;
+      for (const auto& [set, word] : {std::pair{m.flags_alone, "flags_alone"},
+                                      {m.wrong_flags, "wrong_flags"},
+                                      {m.met_before, "met_before"},
+                                      {m.continued, "continued"},
+                                      {m.easy, "easy"}}) {
+        if (set) mark_words += std::string(mark_words.empty() ? "" : ",") + "\"" + word + "\"";
+      }
+      text += std::string(b == 0 ? "" : ",") + "{\"level\":" + std::to_string(board.level) + ",\"end\":\"" +
+              BoardEndWord(board.end) + "\",\"ms\":" + std::to_string(board.ms) +
+              ",\"keys\":" + std::to_string(board.keys) + ",\"clock\":" + std::to_string(board.clock) +
+              ",\"three_bv\":" + (board.three_bv >= 0 ? std::to_string(board.three_bv) : "null") +
+              ",\"three_bv_per_s\":" + (rate ? JsonNumber(*rate) : "null") +
+              ",\"acted\":" + (board.acted ? "true" : "false") + ",\"flags\":" + std::to_string(board.flags) +
+              ",\"wrong_flags\":" + std::to_string(board.wrong_flags) + ",\"opened\":" + std::to_string(board.opened) +
+              ",\"flags_alone\":" + (board.flags_alone() ? "true" : "false") +
+              ",\"flags_last\":" + (board.flags_last ? "true" : "false") + ",\"marks\":[" + mark_words + "]}";
+    }
+    text += "]}\n";
+  }
+  for (int level = 1; level <= 4; ++level) {
+    const LevelRecords& r = records.levels[level % 4];
+    if (level == 4 && r.played == 0) break;
+    const auto record = [&](const std::optional<Record>& held) -> std::string {
+      if (!held) return "null";
+      const BoardEntry& e = entries[held->at];
+      return "{\"ms\":" + std::to_string(e.ms) + ",\"three_bv\":" + std::to_string(e.three_bv) +
+             ",\"three_bv_per_s\":" + JsonNumber(held->rate) + ",\"when\":" + JsonString(e.when) +
+             ",\"game\":" + std::to_string(e.game + 1) + ",\"board\":" + std::to_string(e.board + 1) + "}";
+    };
+    const auto win_rate = r.win_rate();
+    text += "{\"kind\":\"level\",\"level\":" + std::to_string(level % 4) + ",\"name\":" +
+            JsonString(LevelName(level % 4)) + ",\"played\":" + std::to_string(r.played) +
+            ",\"won\":" + std::to_string(r.won) + ",\"lost\":" + std::to_string(r.lost) +
+            ",\"win_rate\":" + (win_rate ? JsonNumber(*win_rate / 100) : "null") +
+            ",\"best_time\":" + record(r.best_time) + ",\"best_three_bv_per_s\":" + record(r.best_rate) +
+            ",\"best_time_no_flag\":" + record(r.best_time_no_flag) +
+            ",\"longest_run\":" + std::to_string(r.longest_run) + ",\"longest_run_from\":";
+    if (r.run_from) {
+      const BoardEntry& e = entries[*r.run_from];
+      text += "{\"when\":" + JsonString(e.when) + ",\"game\":" + std::to_string(e.game + 1) +
+              ",\"board\":" + std::to_string(e.board + 1) + "}";
+    } else {
+      text += "null";
+    }
+    text += "}\n";
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "history/records.h"
 
 namespace history {
 
@@ -28,6 +29,7 @@ struct Board {
   int flags = 0;        // flags planted on closed cells
   int wrong_flags = 0;  // of them, on cells without a mine
   int opened = 0;       // cells opened
+  bool flags_last = true;  // no cell opened after the first flag: a win without a flag's help
   // Its keys, followed cell by cell, ended the board as the screens showed.
   bool followed = true;
   // Won by flags alone: no cell opened.
@@ -53,7 +55,13 @@ Game ReplayGame(const std::string& path, const std::vector<std::string>& folders
 // one game are kept for the next.
 std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders);
 
-// The list of the games and the figures of each level, as printed.
-std::string SummaryText(const std::vector<Game>& games);
+// The records of each level, then the list of the games with each board's
+// figures and marks, as printed; each game's path too when paths.
+std::string SummaryText(const std::vector<Game>& games, bool paths = true);
+// The same as JSON, one object a line: one a game ("kind":"game", its boards
+// within), then one a level ("kind":"level").
+std::string SummaryJson(const std::vector<Game>& games);
+// The boards of the games in order, as the records take them.
+std::vector<BoardEntry> BoardEntries(const std::vector<Game>& games);
 
 }  // namespace history

@@ -148,6 +148,7 @@ struct PlayCase {
   history::BoardPlay::State state;
   bool acted;
   int flags, wrong_flags, opened;
+  bool flags_last;
 };
 
 class Play : public ::testing::TestWithParam<PlayCase> {};
@@ -172,6 +173,7 @@ TEST_P(Play, EndsAndCountsAsTheGameDoes) {
   EXPECT_EQ(play.flags(), c.flags);
   EXPECT_EQ(play.wrong_flags(), c.wrong_flags);
   EXPECT_EQ(play.opened(), c.opened);
+  EXPECT_EQ(play.flags_last(), c.flags_last);
 }
 
 using State = history::BoardPlay::State;
@@ -182,19 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The cursor starts on (2, 2), a 1 beside the mine; (3, 3) is in the
         // region, which opens the 15 safe cells; then the mine is flagged.
-        PlayCase{"open_the_region_flag_the_mine", kCorner, "RDOLLUUF", State::Won, true, 1, 0, 15},
+        PlayCase{"open_the_region_flag_the_mine", kCorner, "RDOLLUUF", State::Won, true, 1, 0, 15, true},
         // A flag doesn't guard its cell: Space on the flagged mine loses.
-        PlayCase{"flagged_mine_still_loses", kCorner, "LUFO", State::Lost, true, 1, 0, 0},
-        PlayCase{"space_on_the_mine", kCorner, "LUO", State::Lost, true, 0, 0, 0},
+        PlayCase{"flagged_mine_still_loses", kCorner, "LUFO", State::Lost, true, 1, 0, 0, true},
+        PlayCase{"space_on_the_mine", kCorner, "LUO", State::Lost, true, 0, 0, 0, true},
         // Sixteen flags, fifteen of them on safe cells: won by flags alone.
-        PlayCase{"flags_alone", kCorner, "LUFRFRFRFDFLFLFLFDFRFRFRFDFLFLFLF", State::Won, true, 16, 15, 0},
+        PlayCase{"flags_alone", kCorner, "LUFRFRFRFDFLFLFLFDFRFRFRFDFLFLFLF", State::Won, true, 16, 15, 0, true},
         // A flag over an open cell is not one; Tab ends the board.
-        PlayCase{"flag_over_open_cell_then_tab", kCorner, "OFT", State::DealtAnew, true, 0, 0, 1},
+        PlayCase{"flag_over_open_cell_then_tab", kCorner, "OFT", State::DealtAnew, true, 0, 0, 1, true},
         // Arrows alone don't act; Esc leaves; nothing after counts.
-        PlayCase{"arrows_then_esc", kCorner, "RRDEO", State::Left, false, 0, 0, 0},
+        PlayCase{"arrows_then_esc", kCorner, "RRDEO", State::Left, false, 0, 0, 0, true},
         // A wrong flag in the region is opened over by the flood: the
         // region still opens whole, and the flag stays counted as wrong.
-        PlayCase{"wrong_flag_opened_over", kCorner, "RDFROLLLUUF", State::Won, true, 2, 1, 15}),
+        PlayCase{"wrong_flag_opened_over", kCorner, "RDFROLLLUUF", State::Won, true, 2, 1, 15, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -237,7 +237,7 @@ const char* BoardEndName(BoardEnd end) {
     case BoardEnd::LeftWithEsc:
       return "left with Esc";
     case BoardEnd::NewDeal:
-      return "dealt anew (Tab)";
+      return "dealt anew";
     case BoardEnd::Unfinished:
       break;
   }
@@ -358,8 +358,9 @@ std::string Rate(double rate) {
   return text;
 }
 
+// 3BV/s, of a win alone: a board not cleared wasn't opened 3BV times.
 std::optional<double> BoardRate(const Board& board) {
-  if (board.three_bv < 0 || board.ms == 0 || !board.acted) return std::nullopt;
+  if (board.end != BoardEnd::Won || board.three_bv < 0 || board.ms == 0 || !board.acted) return std::nullopt;
   return board.three_bv * 1000.0 / static_cast<double>(board.ms);
 }
 
@@ -439,7 +440,7 @@ std::string SummaryText(const std::vector<Game>& games, bool paths) {
   size_t at = 0;  // into entries
   for (size_t g = 0; g < games.size(); ++g) {
     const Game& game = games[g];
-    const std::string number = Padded(std::to_string(g + 1), 4, true) + "  ";
+    const std::string number = Padded(std::to_string(g + 1), 3, true) + "  ";
     if (!game.error.empty()) {
       text += number + game.path + ": can't be read: " + game.error + "\n";
       ++unread;
@@ -448,14 +449,14 @@ std::string SummaryText(const std::vector<Game>& games, bool paths) {
     text += number + Padded(game.when, 19) + "  " + Padded(GameEndName(game.end), 17) +
             Padded(std::to_string(game.keys), 6, true) + " keys " + Padded(Duration(game.ms), 8, true) +
             (game.other_pictures ? " *" : "") + (paths ? "  " + game.path : "") + "\n";
-    if (!game.from.empty()) text += "      continued from " + platform::Echo(game.from) + "\n";
+    if (!game.from.empty()) text += "    continued from " + platform::Echo(game.from) + "\n";
     other |= game.other_pictures;
     for (const Board& board : game.boards) {
       const std::optional<double> rate = BoardRate(board);
-      std::string line = "      " + Padded(LevelName(board.level), 16) + Padded(BoardEndName(board.end), 17) +
+      std::string line = "    " + Padded(LevelName(board.level), 16) + Padded(BoardEndName(board.end), 14) +
                          Padded(board.acted ? BoardTime(board.ms) : "-", 8, true) + "  3BV " +
                          Padded(board.three_bv >= 0 ? std::to_string(board.three_bv) : "-", 3, true) +
-                         Padded(rate ? Rate(*rate) + "/s" : "-", 8, true);
+                         Padded(rate ? Rate(*rate) + "/s" : "-", 9, true);
       if (board.flags > 0) {
         line += "  " + std::to_string(board.flags) + " flag" + (board.flags == 1 ? "" : "s");
         if (board.wrong_flags > 0) line += ", " + std::to_string(board.wrong_flags) + " wrong";
@@ -463,7 +464,7 @@ std::string SummaryText(const std::vector<Game>& games, bool paths) {
       const std::string marked = Joined(MarkNames(marks[at++]), ", ");
       if (!marked.empty()) {
         // The marks go on the line when they fit, else on one of their own.
-        line += line.size() + 2 + marked.size() <= kColumns ? "  " + marked : "\n        " + marked;
+        line += line.size() + 2 + marked.size() <= kColumns ? "  " + marked : "\n      " + marked;
       }
       text += line + "\n";
     }

@@ -2,7 +2,14 @@
 // program drew and read.
 #include "history/summary.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -301,17 +308,220 @@ static Game ReplayHere(const std::string& path) {
   return game;
 }
 
-std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
-  std::vector<Game> games;
-  games.reserve(paths.size());
+namespace {
+
+// A game as a child process hands it to its parent: numbers in decimal, each
+// followed by a space; a string as its length, a colon and its bytes.
+void Put(std::string& out, uint64_t n) { out.append(std::to_string(n)).push_back(' '); }
+void Put(std::string& out, const std::string& text) {
+  out.append(std::to_string(text.size())).push_back(':');
+  out += text;
+}
+
+std::string Serialized(const Game& game) {
+  std::string out;
+  Put(out, game.path);
+  Put(out, game.when);
+  Put(out, game.error);
+  Put(out, game.from);
+  // The status is -255 to 255: carried offset.
+  Put(out, static_cast<uint64_t>(game.end.status + 1000));
+  Put(out, game.end.waiting ? 1 : 0);
+  Put(out, game.keys);
+  Put(out, game.ms);
+  Put(out, game.other_pictures ? 1 : 0);
+  Put(out, game.boards.size());
+  for (const Board& b : game.boards) {
+    for (const uint64_t n : {uint64_t(b.level), uint64_t(b.end), b.ms, b.keys, uint64_t(b.clock),
+                             uint64_t(b.three_bv + 1), uint64_t(b.acted), uint64_t(b.flags), uint64_t(b.wrong_flags),
+                             uint64_t(b.opened), uint64_t(b.flags_last), uint64_t(b.followed)}) {
+      Put(out, n);
+    }
+  }
+  return out;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+  bool Number(uint64_t& n) {
+    const size_t end = text_.find(' ', at_);
+    if (end == std::string_view::npos || !platform::ReadWholeNumber(text_.substr(at_, end - at_), UINT64_MAX, n)) {
+      return false;
+    }
+    at_ = end + 1;
+    return true;
+  }
+  bool Text(std::string& text) {
+    const size_t colon = text_.find(':', at_);
+    uint64_t size = 0;
+    if (colon == std::string_view::npos ||
+        !platform::ReadWholeNumber(text_.substr(at_, colon - at_), text_.size(), size) ||
+        colon + 1 + size > text_.size()) {
+      return false;
+    }
+    text = std::string(text_.substr(colon + 1, size));
+    at_ = colon + 1 + size;
+    return true;
+  }
+  bool done() const { return at_ == text_.size(); }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+bool Deserialize(Reader& in, Game& game) {
+  uint64_t status = 0, waiting = 0, other = 0, boards = 0;
+  if (!in.Text(game.path) || !in.Text(game.when) || !in.Text(game.error) || !in.Text(game.from) ||
+      !in.Number(status) || !in.Number(waiting) || !in.Number(game.keys) || !in.Number(game.ms) ||
+      !in.Number(other) || !in.Number(boards)) {
+    return false;
+  }
+  game.end.status = static_cast<int>(status) - 1000;
+  game.end.waiting = waiting != 0;
+  game.other_pictures = other != 0;
+  for (uint64_t i = 0; i < boards; ++i) {
+    uint64_t n[12];
+    for (uint64_t& v : n) {
+      if (!in.Number(v)) return false;
+    }
+    Board b;
+    b.level = static_cast<int>(n[0]);
+    b.end = static_cast<BoardEnd>(n[1]);
+    b.ms = n[2];
+    b.keys = n[3];
+    b.clock = static_cast<uint32_t>(n[4]);
+    b.three_bv = static_cast<int>(n[5]) - 1;
+    b.acted = n[6] != 0;
+    b.flags = static_cast<int>(n[7]);
+    b.wrong_flags = static_cast<int>(n[8]);
+    b.opened = static_cast<int>(n[9]);
+    b.flags_last = n[10] != 0;
+    b.followed = n[11] != 0;
+    game.boards.push_back(b);
+  }
+  return true;
+}
+
+int Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 1;
+}
+
+// The games of every jobs-th path from first, replayed in a child process
+// and handed back through a pipe; false when no child could be had.
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;
+  std::string text;
+};
+
+}  // namespace
+
+std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
+                              int jobs) {
+  if (jobs <= 0) jobs = Cores();
+  // A few games aren't worth a process each.
+  jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), paths.size() / 8));
+  std::vector<Game> games(paths.size());
+  std::vector<bool> done(paths.size(), false);
+  std::vector<Child> children;
+  for (int job = 0; job < jobs && jobs > 1; ++job) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) break;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(pipe_fds[0]);
+      close(pipe_fds[1]);
+      break;
+    }
+    if (pid == 0) {
+      // The child replays its share and writes each game as it ends; it
+      // leaves by _exit, so nothing of the parent's is flushed or run twice.
+      close(pipe_fds[0]);
+      platform::SetFileFolders(folders);
+      bool written = true;
+      for (size_t i = static_cast<size_t>(job); i < paths.size() && written; i += static_cast<size_t>(jobs)) {
+        const std::string out = Serialized(ReplayHere(paths[i]));
+        std::string framed = std::to_string(i) + " " + std::to_string(out.size()) + " " + out;
+        for (size_t at = 0; at < framed.size();) {
+          const ssize_t n = write(pipe_fds[1], framed.data() + at, framed.size() - at);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            written = false;
+            break;
+          }
+          at += static_cast<size_t>(n);
+        }
+      }
+      _exit(written ? 0 : 1);
+    }
+    close(pipe_fds[1]);
+    children.push_back({pid, pipe_fds[0], {}});
+  }
+  // Every child's pipe read as it fills, so none waits on a full pipe.
+  std::vector<pollfd> open;
+  for (Child& child : children) open.push_back({child.fd, POLLIN, 0});
+  for (size_t left = children.size(); left > 0;) {
+    if (poll(open.data(), open.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (size_t c = 0; c < children.size(); ++c) {
+      if (open[c].fd < 0 || open[c].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(open[c].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        children[c].text.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      close(open[c].fd);
+      open[c].fd = -1;
+      --left;
+    }
+  }
+  // A pipe still open (poll failed) is closed first: its child, blocked on
+  // it, then ends.
+  for (const pollfd& p : open) {
+    if (p.fd >= 0) close(p.fd);
+  }
+  for (Child& child : children) {
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // What a child handed over whole is kept; whatever it didn't is
+    // replayed here.
+    std::string_view text = child.text;
+    while (!text.empty()) {
+      Reader head(text);
+      uint64_t index = 0;
+      uint64_t size = 0;
+      if (!head.Number(index) || !head.Number(size) || index >= paths.size()) break;
+      const size_t start = std::to_string(index).size() + std::to_string(size).size() + 2;
+      if (start + size > text.size()) break;
+      Reader body(text.substr(start, size));
+      Game game;
+      if (!Deserialize(body, game) || !body.done()) break;
+      games[index] = std::move(game);
+      done[index] = true;
+      text.remove_prefix(start + size);
+    }
+  }
   platform::SetFileFolders(folders);
-  for (const std::string& path : paths) games.push_back(ReplayHere(path));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!done[i]) games[i] = ReplayHere(paths[i]);
+  }
   platform::SetFileFolders({"."});
   return games;
 }
 
 Game ReplayGame(const std::string& path, const std::vector<std::string>& folders) {
-  return std::move(ReplayGames({path}, folders).front());
+  return std::move(ReplayGames({path}, folders, 1).front());
 }
 
 std::vector<BoardEntry> BoardEntries(const std::vector<Game>& games) {

@@ -52,8 +52,12 @@ struct Game {
 // Replays the session in path with pictures looked for in folders.
 Game ReplayGame(const std::string& path, const std::vector<std::string>& folders);
 // Replays each of them, the folders set once, so that the pictures read for
-// one game are kept for the next.
-std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders);
+// one game are kept for the next; on jobs processes side by side (0: one a
+// core this process may use; 1: this process alone), each replaying every
+// jobs-th session whole and handing its games back, the same games in the
+// same order. A game that no child handed back is replayed here.
+std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
+                              int jobs = 0);
 
 // The records of each level, then the list of the games with each board's
 // figures and marks, as printed; each game's path too when paths.

@@ -23,6 +23,7 @@
 #include "history/key_follow.h"
 #include "history/pictures.h"
 #include "history/records.h"
+#include "history/unseen_pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/font.h"
 #include "session/key_script.h"
@@ -266,7 +267,7 @@ std::string Padded(std::string text, size_t width, bool right = false) {
 }  // namespace
 
 // One game, in the file folders set now.
-static Game ReplayHere(const std::string& path) {
+static Game ReplayHere(const std::string& path, UnseenPictures* pictures) {
   Game game;
   game.path = path;
   std::string error;
@@ -302,7 +303,10 @@ static Game ReplayHere(const std::string& path) {
   platform::HeadlessHost host(bursts);
   host.SetClockReadings(session->clock);
   WatchingHost watching(host, bursts, ends);
+  platform::SetFileSource(pictures);
   game.end = platform::RunProgram(watching, MinefieldProgram);
+  platform::SetFileSource(nullptr);
+  if (pictures != nullptr) pictures->CheckNew();
   game.boards = std::move(watching.boards);
   game.keys = watching.keys();
   return game;
@@ -422,8 +426,10 @@ struct Child {
 }  // namespace
 
 std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
-                              int jobs) {
-  if (jobs <= 0) jobs = Cores();
+                              const ReplayWays& ways) {
+  int jobs = ways.jobs > 0 ? ways.jobs : Cores();
+  UnseenPictures unseen;
+  UnseenPictures* const pictures = ways.draw_all ? nullptr : &unseen;
   // A few games aren't worth a process each.
   jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), paths.size() / 8));
   std::vector<Game> games(paths.size());
@@ -446,7 +452,7 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
       platform::SetFileFolders(folders);
       bool written = true;
       for (size_t i = static_cast<size_t>(job); i < paths.size() && written; i += static_cast<size_t>(jobs)) {
-        const std::string out = Serialized(ReplayHere(paths[i]));
+        const std::string out = Serialized(ReplayHere(paths[i], pictures));
         std::string framed = std::to_string(i) + " " + std::to_string(out.size()) + " " + out;
         for (size_t at = 0; at < framed.size();) {
           const ssize_t n = write(pipe_fds[1], framed.data() + at, framed.size() - at);
@@ -514,14 +520,14 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
   }
   platform::SetFileFolders(folders);
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (!done[i]) games[i] = ReplayHere(paths[i]);
+    if (!done[i]) games[i] = ReplayHere(paths[i], pictures);
   }
   platform::SetFileFolders({"."});
   return games;
 }
 
 Game ReplayGame(const std::string& path, const std::vector<std::string>& folders) {
-  return std::move(ReplayGames({path}, folders, 1).front());
+  return std::move(ReplayGames({path}, folders, {1, false}).front());
 }
 
 std::vector<BoardEntry> BoardEntries(const std::vector<Game>& games) {

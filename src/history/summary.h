@@ -51,13 +51,21 @@ struct Game {
 
 // Replays the session in path with pictures looked for in folders.
 Game ReplayGame(const std::string& path, const std::vector<std::string>& folders);
+// How the games are replayed; each way gives the same games.
+struct ReplayWays {
+  // Processes side by side (0: one a core this process may use; 1: this
+  // process alone), each replaying every jobs-th session whole and handing
+  // its games back. A game that no child handed back is replayed here.
+  int jobs = 0;
+  // Every picture drawn as it is, not the ones nothing looks at as one
+  // pixel (unseen_pictures.h).
+  bool draw_all = false;
+};
+
 // Replays each of them, the folders set once, so that the pictures read for
-// one game are kept for the next; on jobs processes side by side (0: one a
-// core this process may use; 1: this process alone), each replaying every
-// jobs-th session whole and handing its games back, the same games in the
-// same order. A game that no child handed back is replayed here.
+// one game are kept for the next; the games in the order of the paths.
 std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::vector<std::string>& folders,
-                              int jobs = 0);
+                              const ReplayWays& ways = {});
 
 // The records of each level, then the list of the games with each board's
 // figures and marks, as printed; each game's path too when paths.

@@ -69,8 +69,8 @@ bool ShowsText(int x, int y, std::string_view text) {
 class WatchingHost : public platform::Host {
  public:
   WatchingHost(platform::HeadlessHost& inner, const std::vector<platform::KeyBurst>& bursts,
-               const std::vector<uint64_t>& ends)
-      : inner_(inner), bursts_(bursts), ends_(ends) {}
+               const std::vector<uint64_t>& ends, bool figures)
+      : inner_(inner), bursts_(bursts), ends_(ends), figures_(figures) {}
 
   bool OpenScreen() override { return inner_.OpenScreen(); }
   void CloseScreen() override { inner_.CloseScreen(); }
@@ -96,7 +96,7 @@ class WatchingHost : public platform::Host {
     const bool found = inner_.WaitForKeys(how);
     // A Ctrl-Break throws the buffer's keys away: none of them is taken.
     if (platform::BreakPending()) follow_.Stop();
-    follow_.Looked(now_ms_);
+    if (figures_) follow_.Looked(now_ms_);
     return found;
   }
   uint32_t ClockHundredths() override {
@@ -146,7 +146,7 @@ class WatchingHost : public platform::Host {
     for (int level = 1; level <= 3; ++level) {
       if (Levels[level - 1].cols * Levels[level - 1].rows == cells_) board_->level = level;
     }
-    if (board_->level != 0) {
+    if (board_->level != 0 && figures_) {
       const Level& l = Levels[board_->level - 1];
       play_.emplace(history::DealtBoard(l.cols, l.rows, l.mines, board_->clock));
     }
@@ -200,6 +200,7 @@ class WatchingHost : public platform::Host {
   platform::HeadlessHost& inner_;
   const std::vector<platform::KeyBurst>& bursts_;
   const std::vector<uint64_t>& ends_;
+  bool figures_;
   size_t looks_ = 0;
   uint64_t keys_ = 0;
   uint64_t now_ms_ = 0;  // when the last look given ended
@@ -267,7 +268,7 @@ std::string Padded(std::string text, size_t width, bool right = false) {
 }  // namespace
 
 // One game, in the file folders set now.
-static Game ReplayHere(const std::string& path, UnseenPictures* pictures) {
+static Game ReplayHere(const std::string& path, UnseenPictures* pictures, bool figures) {
   Game game;
   game.path = path;
   std::string error;
@@ -302,7 +303,7 @@ static Game ReplayHere(const std::string& path, UnseenPictures* pictures) {
   game.other_pictures = !OtherPictures(*session).empty();
   platform::HeadlessHost host(bursts);
   host.SetClockReadings(session->clock);
-  WatchingHost watching(host, bursts, ends);
+  WatchingHost watching(host, bursts, ends, figures);
   platform::SetFileSource(pictures);
   game.end = platform::RunProgram(watching, MinefieldProgram);
   platform::SetFileSource(nullptr);
@@ -452,7 +453,7 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
       platform::SetFileFolders(folders);
       bool written = true;
       for (size_t i = static_cast<size_t>(job); i < paths.size() && written; i += static_cast<size_t>(jobs)) {
-        const std::string out = Serialized(ReplayHere(paths[i], pictures));
+        const std::string out = Serialized(ReplayHere(paths[i], pictures, ways.figures));
         std::string framed = std::to_string(i) + " " + std::to_string(out.size()) + " " + out;
         for (size_t at = 0; at < framed.size();) {
           const ssize_t n = write(pipe_fds[1], framed.data() + at, framed.size() - at);
@@ -520,14 +521,14 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
   }
   platform::SetFileFolders(folders);
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (!done[i]) games[i] = ReplayHere(paths[i], pictures);
+    if (!done[i]) games[i] = ReplayHere(paths[i], pictures, ways.figures);
   }
   platform::SetFileFolders({"."});
   return games;
 }
 
 Game ReplayGame(const std::string& path, const std::vector<std::string>& folders) {
-  return std::move(ReplayGames({path}, folders, {1, false}).front());
+  return std::move(ReplayGames({path}, folders, {1, false, true}).front());
 }
 
 std::vector<BoardEntry> BoardEntries(const std::vector<Game>& games) {

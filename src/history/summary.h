@@ -60,6 +60,9 @@ struct ReplayWays {
   // Every picture drawn as it is, not the ones nothing looks at as one
   // pixel (unseen_pictures.h).
   bool draw_all = false;
+  // Each board's figures too; without, only how each board ended, as the
+  // screens and pictures showed it (for the benchmark of what they cost).
+  bool figures = true;
 };
 
 // Replays each of them, the folders set once, so that the pictures read for

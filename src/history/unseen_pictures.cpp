@@ -101,11 +101,16 @@ bool UnseenPictures::Open(std::string_view name, platform::OpenedFile& file, int
     to_check_.emplace(file.path, std::string(name));
     return true;
   }
-  const auto whole = whole_.find(file.path);
+  const auto found = whole_.find(file.path);
   // Only bytes in memory are compared; a file read each time is served as it is.
-  if (whole == whole_.end() || file.bytes == nullptr || static_cast<size_t>(file.size) != whole->second.size() ||
-      std::memcmp(file.bytes, whole->second.data(), whole->second.size()) != 0) {
-    return true;
+  if (found == whole_.end() || file.bytes == nullptr) return true;
+  Whole& whole = found->second;
+  if (file.hold == nullptr || file.hold != whole.kept) {
+    if (static_cast<size_t>(file.size) != whole.bytes.size() ||
+        std::memcmp(file.bytes, whole.bytes.data(), whole.bytes.size()) != 0) {
+      return true;
+    }
+    whole.kept = file.hold;
   }
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
@@ -132,7 +137,7 @@ void UnseenPictures::CheckNew() {
       continue;
     }
     std::vector<uint8_t> bytes(file.bytes, file.bytes + file.size);
-    if (DrawsWhole(name, bytes)) whole_.emplace(path, std::move(bytes));
+    if (DrawsWhole(name, bytes)) whole_.emplace(path, Whole{std::move(bytes), nullptr});
   }
   to_check_.clear();
 }

@@ -29,7 +29,13 @@ class UnseenPictures : public platform::FileSource {
 
  private:
   std::shared_ptr<const std::vector<uint8_t>> stand_in_;
-  std::map<std::string, std::vector<uint8_t>, std::less<>> whole_;  // by path: the bytes checked to draw whole
+  struct Whole {
+    std::vector<uint8_t> bytes;  // checked to draw whole
+    // The disk's kept copy they were last found in: the same copy is the
+    // same bytes, with no need to compare them again.
+    std::shared_ptr<const std::vector<uint8_t>> kept;
+  };
+  std::map<std::string, Whole, std::less<>> whole_;  // by path
   std::set<std::string, std::less<>> checked_;                      // paths checked, whole or not
   std::map<std::string, std::string> to_check_;                     // path -> the name it was opened by
 };

@@ -9,9 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -378,9 +377,8 @@ class Reader {
 
 bool Deserialize(Reader& in, Game& game) {
   uint64_t status = 0, waiting = 0, other = 0, boards = 0;
-  if (!in.Text(game.path) || !in.Text(game.when) || !in.Text(game.error) || !in.Text(game.from) ||
-      !in.Number(status) || !in.Number(waiting) || !in.Number(game.keys) || !in.Number(game.ms) ||
-      !in.Number(other) || !in.Number(boards)) {
+  if (!in.Text(game.path) || !in.Text(game.when) || !in.Text(game.error) || !in.Text(game.from) || !in.Number(status) ||
+      !in.Number(waiting) || !in.Number(game.keys) || !in.Number(game.ms) || !in.Number(other) || !in.Number(boards)) {
     return false;
   }
   game.end.status = static_cast<int>(status) - 1000;
@@ -648,8 +646,9 @@ std::string SummaryText(const std::vector<Game>& games, bool paths) {
               " win(s) from " + games[e.game].when + ", game " + std::to_string(e.game + 1) + "\n";
     }
   }
-  text += "A record is a win with every flag right; a board marked below takes none.\n"
-          "A run of wins ends at a loss, a marked win, or a board left after a move.\n";
+  text +=
+      "A record is a win with every flag right; a board marked below takes none.\n"
+      "A run of wins ends at a loss, a marked win, or a board left after a move.\n";
   if (others) text += "another size: boards whose size is no level's (pictures of another size?)\n";
   text += "\n";
   int unread = 0;
@@ -788,8 +787,8 @@ std::string SummaryJson(const std::vector<Game>& games) {
              ",\"game\":" + std::to_string(e.game + 1) + ",\"board\":" + std::to_string(e.board + 1) + "}";
     };
     const auto win_rate = r.win_rate();
-    text += "{\"kind\":\"level\",\"level\":" + std::to_string(level % 4) + ",\"name\":" +
-            JsonString(LevelName(level % 4)) + ",\"played\":" + std::to_string(r.played) +
+    text += "{\"kind\":\"level\",\"level\":" + std::to_string(level % 4) +
+            ",\"name\":" + JsonString(LevelName(level % 4)) + ",\"played\":" + std::to_string(r.played) +
             ",\"won\":" + std::to_string(r.won) + ",\"lost\":" + std::to_string(r.lost) +
             ",\"win_rate\":" + (win_rate ? JsonNumber(*win_rate / 100) : "null") +
             ",\"best_time\":" + record(r.best_time) + ",\"best_three_bv_per_s\":" + record(r.best_rate) +

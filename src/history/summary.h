@@ -22,13 +22,13 @@ struct Board {
   // it (or the last look, when the session ends first); 0 when no key did.
   // For a board of another size, whose cells aren't followed: from its deal.
   uint64_t ms = 0;
-  uint64_t keys = 0;    // keys that came meanwhile, from its deal on
-  uint32_t clock = 0;   // the clock reading it was dealt from
-  int three_bv = -1;    // the board's 3BV; -1 for another size
-  bool acted = false;   // a cell was opened or flagged
-  int flags = 0;        // flags planted on closed cells
-  int wrong_flags = 0;  // of them, on cells without a mine
-  int opened = 0;       // cells opened
+  uint64_t keys = 0;       // keys that came meanwhile, from its deal on
+  uint32_t clock = 0;      // the clock reading it was dealt from
+  int three_bv = -1;       // the board's 3BV; -1 for another size
+  bool acted = false;      // a cell was opened or flagged
+  int flags = 0;           // flags planted on closed cells
+  int wrong_flags = 0;     // of them, on cells without a mine
+  int opened = 0;          // cells opened
   bool flags_last = true;  // no cell opened after the first flag: a win without a flag's help
   // Its keys, followed cell by cell, ended the board as the screens showed.
   bool followed = true;

@@ -36,8 +36,8 @@ class UnseenPictures : public platform::FileSource {
     std::shared_ptr<const std::vector<uint8_t>> kept;
   };
   std::map<std::string, Whole, std::less<>> whole_;  // by path
-  std::set<std::string, std::less<>> checked_;                      // paths checked, whole or not
-  std::map<std::string, std::string> to_check_;                     // path -> the name it was opened by
+  std::set<std::string, std::less<>> checked_;       // paths checked, whole or not
+  std::map<std::string, std::string> to_check_;      // path -> the name it was opened by
 };
 
 }  // namespace history

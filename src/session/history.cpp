@@ -32,8 +32,8 @@ bool IsSessionName(std::string_view name) {
     if (kForm[i] == 'd' ? name[i] < '0' || name[i] > '9' : name[i] != kForm[i]) return false;
   }
   const std::string_view count = name.substr(kForm.size(), name.size() - kForm.size() - kSuffix.size());
-  return count.empty() || (count.size() == 4 && count[0] == '_' &&
-                           count.find_first_not_of("0123456789", 1) == std::string_view::npos);
+  return count.empty() ||
+         (count.size() == 4 && count[0] == '_' && count.find_first_not_of("0123456789", 1) == std::string_view::npos);
 }
 
 }  // namespace

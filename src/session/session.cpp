@@ -300,8 +300,7 @@ std::string SessionKeyScript(const Session& session) {
   return script;
 }
 
-SessionWriter::SessionWriter(std::function<void(std::string_view)> out, std::string_view started,
-                             std::string_view from)
+SessionWriter::SessionWriter(std::function<void(std::string_view)> out, std::string_view started, std::string_view from)
     : out_(std::move(out)) {
   std::string head = std::string(kFormatHeader) + std::to_string(kFormatMajor) + "." + std::to_string(kFormatMinor) +
                      "\ngame " + std::string(GameVersion()) + "\n";

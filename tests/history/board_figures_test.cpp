@@ -1,5 +1,7 @@
 // A board's figures: the 3BV of hand-laid boards and of the game's own deals
 // against a count made another way, and the play on a board key by key.
+#include "history/board_figures.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "history/board_figures.h"
 #include "shell/menus.h"
 
 namespace {
@@ -48,22 +49,21 @@ class HandLaid : public ::testing::TestWithParam<ThreeBVCase> {};
 
 TEST_P(HandLaid, ThreeBVAsCountedByHand) { EXPECT_EQ(history::ThreeBV(Laid(GetParam().rows)), GetParam().three_bv); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boards, HandLaid,
-    ::testing::Values(
-        // One region with its rim: the whole board opens at once.
-        ThreeBVCase{"one_mine_in_a_corner", {"*...", "....", "....", "...."}, 1},
-        // The region right of the wall with its rim, and the four numbered
-        // cells left of it that no region touches.
-        ThreeBVCase{"a_wall", {".*..", ".*..", ".*..", ".*.."}, 1 + 4},
-        // Two regions, left and right of the middle column; its two safe
-        // cells lie between numbered cells, no region's rim: 2 + 2.
-        ThreeBVCase{"two_regions", {"...*...", ".......", "...*...", ".......", "...*..."}, 2 + 2},
-        // No cell without a mine around: every safe cell is one opening.
-        ThreeBVCase{"all_numbers", {"*.*", "...", "*.*"}, 5},
-        // A region in each quarter, and the middle cell that none reaches.
-        ThreeBVCase{"four_quarters", {"..*..", "..*..", "**.**", "..*..", "..*.."}, 4 + 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boards, HandLaid,
+                         ::testing::Values(
+                             // One region with its rim: the whole board opens at once.
+                             ThreeBVCase{"one_mine_in_a_corner", {"*...", "....", "....", "...."}, 1},
+                             // The region right of the wall with its rim, and the four numbered
+                             // cells left of it that no region touches.
+                             ThreeBVCase{"a_wall", {".*..", ".*..", ".*..", ".*.."}, 1 + 4},
+                             // Two regions, left and right of the middle column; its two safe
+                             // cells lie between numbered cells, no region's rim: 2 + 2.
+                             ThreeBVCase{"two_regions", {"...*...", ".......", "...*...", ".......", "...*..."}, 2 + 2},
+                             // No cell without a mine around: every safe cell is one opening.
+                             ThreeBVCase{"all_numbers", {"*.*", "...", "*.*"}, 5},
+                             // A region in each quarter, and the middle cell that none reaches.
+                             ThreeBVCase{"four_quarters", {"..*..", "..*..", "**.**", "..*..", "..*.."}, 4 + 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Regions counted by union-find over the cells with no mine around, then the
 // numbered cells with no such neighbour: not the flood of ThreeBV.
@@ -75,7 +75,9 @@ int UnionFindThreeBV(const Board& b) {
     while (parent[x] != x) x = parent[x] = parent[parent[x]];
     return x;
   };
-  const auto zero = [&](int c, int r) { return c >= 1 && c <= b.cols && r >= 1 && r <= b.rows && b.MineGrid[c][r] == 0; };
+  const auto zero = [&](int c, int r) {
+    return c >= 1 && c <= b.cols && r >= 1 && r <= b.rows && b.MineGrid[c][r] == 0;
+  };
   for (int c = 1; c <= b.cols; ++c) {
     for (int r = 1; r <= b.rows; ++r) {
       if (!zero(c, r)) continue;

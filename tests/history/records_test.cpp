@@ -123,28 +123,29 @@ class Records : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(ArtDir().empty());
-    games_ = Replayed(folder_,
-                      {
-                          // 1: A won clean, flags first: 4.00 s, 4 / 4 = 1.00 3BV/s.
-                          Session("20", {kA}, {"500 Space", "4000 " + CleanRest(kA, true)}),
-                          // 2: a board flagged, then dealt away: a run breaks;
-                          // B won clean, flags first: 2.50 s, 2 / 2.5 = 0.80.
-                          Session("21", {kOther, kB}, {"500 Enter", "100 Tab", "500 Space", "2500 " + CleanRest(kB, true)}),
-                          // 3: a board dealt away untouched: no run breaks; D won
-                          // clean, flags last: 2.80 s, 3 / 2.8 = 1.07.
-                          Session("22", {kUntouched, kD}, {"100 Tab", "500 Space", "2800 " + CleanRest(kD, false)}),
-                          // 4: A met again, won in 1.00 s: no record.
-                          Session("23", {kA}, {"500 Space", "1000 " + CleanRest(kA, false)}),
-                          // 5: C won by flags alone in 0.50 s: no record.
-                          Session("24", {kC}, {"500 Up Left Enter", "500 " + FlagEveryCellWords().substr(14)}),
-                          // 6: a game gone on from a replay link, won in 0.80 s.
-                          Session("25", {kContinued}, {"500 Space", "800 " + CleanRest(kContinued, false)}, "link"),
-                          // 7: E, an easy board, won in 0.60 s.
-                          Session("26", {kE}, {"500 Space", "600 " + CleanRest(kE, false)}),
-                          // 8: a mine under the first Space.
-                          Session("27", {kMineFirst}, {"500 Space"}),
-                      },
-                      {ArtDir()});
+    games_ =
+        Replayed(folder_,
+                 {
+                     // 1: A won clean, flags first: 4.00 s, 4 / 4 = 1.00 3BV/s.
+                     Session("20", {kA}, {"500 Space", "4000 " + CleanRest(kA, true)}),
+                     // 2: a board flagged, then dealt away: a run breaks;
+                     // B won clean, flags first: 2.50 s, 2 / 2.5 = 0.80.
+                     Session("21", {kOther, kB}, {"500 Enter", "100 Tab", "500 Space", "2500 " + CleanRest(kB, true)}),
+                     // 3: a board dealt away untouched: no run breaks; D won
+                     // clean, flags last: 2.80 s, 3 / 2.8 = 1.07.
+                     Session("22", {kUntouched, kD}, {"100 Tab", "500 Space", "2800 " + CleanRest(kD, false)}),
+                     // 4: A met again, won in 1.00 s: no record.
+                     Session("23", {kA}, {"500 Space", "1000 " + CleanRest(kA, false)}),
+                     // 5: C won by flags alone in 0.50 s: no record.
+                     Session("24", {kC}, {"500 Up Left Enter", "500 " + FlagEveryCellWords().substr(14)}),
+                     // 6: a game gone on from a replay link, won in 0.80 s.
+                     Session("25", {kContinued}, {"500 Space", "800 " + CleanRest(kContinued, false)}, "link"),
+                     // 7: E, an easy board, won in 0.60 s.
+                     Session("26", {kE}, {"500 Space", "600 " + CleanRest(kE, false)}),
+                     // 8: a mine under the first Space.
+                     Session("27", {kMineFirst}, {"500 Space"}),
+                 },
+                 {ArtDir()});
   }
 
   test_support::TempDir folder_;
@@ -161,8 +162,8 @@ TEST_F(Records, EachBoardsFigures) {
     bool flags_alone, flags_last;
   };
   const Want want[] = {
-      {0, 0, BoardEnd::Won, 4000, 4, 10, 0, false, false},  {1, 1, BoardEnd::Won, 2500, 2, 10, 0, false, false},
-      {2, 1, BoardEnd::Won, 2800, 3, 10, 0, false, true},   {3, 0, BoardEnd::Won, 1000, 4, 10, 0, false, true},
+      {0, 0, BoardEnd::Won, 4000, 4, 10, 0, false, false}, {1, 1, BoardEnd::Won, 2500, 2, 10, 0, false, false},
+      {2, 1, BoardEnd::Won, 2800, 3, 10, 0, false, true},  {3, 0, BoardEnd::Won, 1000, 4, 10, 0, false, true},
       {4, 0, BoardEnd::Won, 500, 3, 64, 54, true, true},   {6, 0, BoardEnd::Won, 600, 1, 10, 0, false, true},
       {7, 0, BoardEnd::Lost, 0, -1, 0, 0, false, true},
   };
@@ -236,8 +237,7 @@ TEST_F(Records, PrintedWithinEightyColumns) {
   EXPECT_TRUE(HasLine(text, "  8x8   no flag       0:02.80  3BV   3   1.07/s  2026-12-22 10:00:00  game 3")) << text;
   EXPECT_TRUE(HasLine(text, "  8x8   longest run  2 win(s) from 2026-12-21 10:00:00, game 2")) << text;
   // A board not won has no 3BV/s.
-  EXPECT_TRUE(HasLine(text, "    8x8, 10 mines   dealt anew     0:00.10  3BV  21        -  1 flag, 1 wrong"))
-      << text;
+  EXPECT_TRUE(HasLine(text, "    8x8, 10 mines   dealt anew     0:00.10  3BV  21        -  1 flag, 1 wrong")) << text;
   // A mark with no room left on its board's line goes under it.
   EXPECT_NE(text.find("    8x8, 10 mines   won            0:01.00  3BV   4   4.00/s  10 flags\n"
                       "      board met before\n"),
@@ -257,9 +257,10 @@ TEST_F(Records, JsonHasTheSameFigures) {
   EXPECT_NE(lines[1].find("\"three_bv\":2,\"three_bv_per_s\":0.8000,"), std::string::npos) << lines[1];
   EXPECT_NE(lines[4].find("\"marks\":[\"flags_alone\",\"wrong_flags\"]"), std::string::npos) << lines[4];
   EXPECT_NE(lines[5].find("\"from\":\"link\""), std::string::npos) << lines[5];
-  EXPECT_EQ(lines[8].find("{\"kind\":\"level\",\"level\":1,\"name\":\"8x8, 10 mines\",\"played\":9,\"won\":7,\"lost\":1,"
-                          "\"win_rate\":0.7778,"),
-            0U)
+  EXPECT_EQ(
+      lines[8].find("{\"kind\":\"level\",\"level\":1,\"name\":\"8x8, 10 mines\",\"played\":9,\"won\":7,\"lost\":1,"
+                    "\"win_rate\":0.7778,"),
+      0U)
       << lines[8];
   EXPECT_NE(lines[8].find("\"best_time\":{\"ms\":2500,\"three_bv\":2,\"three_bv_per_s\":0.8000,\"when\":\"2026-12-21 "
                           "10:00:00\",\"game\":2,\"board\":2}"),

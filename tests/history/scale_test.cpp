@@ -19,8 +19,8 @@ namespace {
 TEST(HistoryAtScale, TheFastWayGivesTheFullReplaysFigures) {
   ASSERT_FALSE(test_support::ArtDir().empty());
   test_support::TempDir folder;
-  const std::string command = std::string(MINEFIELD_PLAYER_BINARY) + " --art " + test_support::ArtDir() +
-                              " --out " + folder.path().string() + " --sessions 200 --jobs 4 >/dev/null";
+  const std::string command = std::string(MINEFIELD_PLAYER_BINARY) + " --art " + test_support::ArtDir() + " --out " +
+                              folder.path().string() + " --sessions 200 --jobs 4 >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<std::string> paths;
   for (int seed = 1; seed <= 200; ++seed) {

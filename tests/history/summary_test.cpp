@@ -70,13 +70,17 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
   // break on the 30 x 16 board and the boards dealt anew or left before a
   // move are not played.
   const std::string text = history::SummaryText(games);
-  EXPECT_NE(text.find("8x8, 10 mines         3     2     1    67%          -      -         -     0\n"), std::string::npos)
+  EXPECT_NE(text.find("8x8, 10 mines         3     2     1    67%          -      -         -     0\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("16x16, 40 mines       0     0     0      -          -      -         -     0\n"), std::string::npos)
+  EXPECT_NE(text.find("16x16, 40 mines       0     0     0      -          -      -         -     0\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("30x16, 99 mines       0     0     0      -          -      -         -     0\n"), std::string::npos)
+  EXPECT_NE(text.find("30x16, 99 mines       0     0     0      -          -      -         -     0\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("  4  2026-12-24 10:00:00  Ctrl-Break            6 keys   0:00.7  " + paths[3]), std::string::npos)
+  EXPECT_NE(text.find("  4  2026-12-24 10:00:00  Ctrl-Break            6 keys   0:00.7  " + paths[3]),
+            std::string::npos)
       << text;
 }
 

@@ -280,9 +280,10 @@ TEST(SessionReader, ReadsEveryMinorVersionOfItsMajor) {
 // A game that went on from another says where from, in a line of 2.1 that a
 // reader of 2.0 skips with its note; a control byte in it is not written.
 TEST(SessionFrom, WritesAndReadsWhereAGameCameFrom) {
-  for (const auto& [from, line] : {std::pair<std::string, std::string>{"watch 2026 game.session", "from watch 2026 game.session\n"},
-                                   {"drop a\x1b[2Jb", "from drop a?[2Jb\n"},
-                                   {"", ""}}) {
+  for (const auto& [from, line] :
+       {std::pair<std::string, std::string>{"watch 2026 game.session", "from watch 2026 game.session\n"},
+        {"drop a\x1b[2Jb", "from drop a?[2Jb\n"},
+        {"", ""}}) {
     std::string text;
     platform::SessionWriter writer([&](std::string_view part) { text += part; }, "2026-12-24T10:00:00+0000", from);
     writer.Look({kEnter}, 5);

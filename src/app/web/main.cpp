@@ -48,7 +48,7 @@ EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, size_t k
   // their sessions say so.
   const std::string_view from = (flags & platform::web::kRunReplay) != 0 ? "link"
                                 : watch != nullptr && *watch != '\0'     ? "drop"
-                                                                          : "";
+                                                                         : "";
   platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
                                  platform::LocalTimeNow(), from);
   platform::RecordingHost recorder(host, writer);

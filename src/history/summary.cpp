@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -328,8 +329,9 @@ std::string Serialized(const Game& game) {
   Put(out, game.when);
   Put(out, game.error);
   Put(out, game.from);
-  // The status is -255 to 255: carried offset.
-  Put(out, static_cast<uint64_t>(game.end.status + 1000));
+  // The status is -255 to 255, carried offset by 1000: a negative one wraps
+  // around in 64 bits and back at the reading. Meant.
+  Put(out, static_cast<uint64_t>(game.end.status) + 1000);
   Put(out, game.end.waiting ? 1 : 0);
   Put(out, game.keys);
   Put(out, game.ms);
@@ -381,7 +383,7 @@ bool Deserialize(Reader& in, Game& game) {
       !in.Number(waiting) || !in.Number(game.keys) || !in.Number(game.ms) || !in.Number(other) || !in.Number(boards)) {
     return false;
   }
-  game.end.status = static_cast<int>(status) - 1000;
+  game.end.status = static_cast<int>(status - 1000);
   game.end.waiting = waiting != 0;
   game.other_pictures = other != 0;
   for (uint64_t i = 0; i < boards; ++i) {
@@ -470,6 +472,7 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
   }
   // Every child's pipe read as it fills, so none waits on a full pipe.
   std::vector<pollfd> open;
+  open.reserve(children.size());
   for (Child& child : children) open.push_back({child.fd, POLLIN, 0});
   for (size_t left = children.size(); left > 0;) {
     if (poll(open.data(), open.size(), -1) < 0) {
@@ -621,7 +624,7 @@ std::string SummaryText(const std::vector<Game>& games, bool paths) {
     const auto win_rate = r.win_rate();
     text += Padded(LevelName(level % 4), 17) + Padded(std::to_string(r.played), 6, true) +
             Padded(std::to_string(r.won), 6, true) + Padded(std::to_string(r.lost), 6, true) +
-            Padded(win_rate ? std::to_string(static_cast<int>(*win_rate + 0.5)) + "%" : "-", 7, true) +
+            Padded(win_rate ? std::to_string(std::lround(*win_rate)) + "%" : "-", 7, true) +
             Padded(r.best_time ? BoardTime(r.best_time->ms) : "-", 11, true) +
             Padded(r.best_rate ? Rate(r.best_rate->rate) : "-", 7, true) +
             Padded(r.best_time_no_flag ? BoardTime(r.best_time_no_flag->ms) : "-", 10, true) +

@@ -55,7 +55,7 @@ describe('a game played on the page', () => {
   test('downloads as a session that minefield-replay --session plays to the page\'s last screen', async () => {
     file = await download(page, '#download');
     const text = fs.readFileSync(file, 'utf8');
-    assert.match(text, /^minefield session format 2\.0\ngame \S+\nstarted \S+\n(\d+ .*\n|clock \d+\n|picture \S+ xxh128:[0-9a-f]{32}\n)+$/,
+    assert.match(text, /^minefield session format 2\.1\ngame \S+\nstarted \S+\n(\d+ .*\n|clock \d+\n|picture \S+ xxh128:[0-9a-f]{32}\n)+$/,
                  'the window\'s session format');
     assert.match(text, /\nclock \d+\n/, 'the clock read for the deal');
     web.assertSameAsRunner(last, web.runner({ session: file }));

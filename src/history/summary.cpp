@@ -366,8 +366,10 @@ class Reader {
         colon + 1 + size > text_.size()) {
       return false;
     }
-    text = std::string(text_.substr(colon + 1, size));
-    at_ = colon + 1 + size;
+    // At most the text's size, so it fits a size_t.
+    const auto length = static_cast<size_t>(size);
+    text = std::string(text_.substr(colon + 1, length));
+    at_ = colon + 1 + length;
     return true;
   }
   bool done() const { return at_ == text_.size(); }
@@ -410,10 +412,14 @@ bool Deserialize(Reader& in, Game& game) {
 }
 
 int Cores() {
+#ifdef __EMSCRIPTEN__
+  return 1;  // the page's module has one thread and no processes
+#else
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
   return 1;
+#endif
 }
 
 // The games of every jobs-th path from first, replayed in a child process
@@ -509,15 +515,18 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
       Reader head(text);
       uint64_t index = 0;
       uint64_t size = 0;
-      if (!head.Number(index) || !head.Number(size) || index >= paths.size()) break;
+      if (!head.Number(index) || !head.Number(size) || index >= paths.size() || size > text.size()) break;
+      // Both within the sizes checked, so they fit a size_t.
+      const auto at = static_cast<size_t>(index);
+      const auto length = static_cast<size_t>(size);
       const size_t start = std::to_string(index).size() + std::to_string(size).size() + 2;
-      if (start + size > text.size()) break;
-      Reader body(text.substr(start, size));
+      if (start + length > text.size()) break;
+      Reader body(text.substr(start, length));
       Game game;
       if (!Deserialize(body, game) || !body.done()) break;
-      games[index] = std::move(game);
-      done[index] = true;
-      text.remove_prefix(start + size);
+      games[at] = std::move(game);
+      done[at] = true;
+      text.remove_prefix(start + length);
     }
   }
   platform::SetFileFolders(folders);

@@ -17,6 +17,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* minefield_records(int count) {
   static std::string json;
   std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(count > 0 ? count : 0));
   for (int i = 0; i < count; ++i) paths.push_back("/games/" + std::to_string(i) + ".session");
   json = history::SummaryJson(history::ReplayGames(paths, {"/art"}));
   return json.c_str();

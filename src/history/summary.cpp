@@ -422,8 +422,8 @@ int Cores() {
 #endif
 }
 
-// The games of every jobs-th path from first, replayed in a child process
-// and handed back through a pipe; false when no child could be had.
+// A child process replaying every jobs-th path, and what it handed back
+// through its pipe so far.
 struct Child {
   pid_t pid = -1;
   int fd = -1;

@@ -45,6 +45,18 @@ async function download(page, selector) {
   throw new Error('no session was downloaded');
 }
 
+// The newest game the page keeps, once it is kept.
+async function keptLast(page) {
+  await page.waitForFunction(() => {
+    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
+    return list.length > 0 && /\nfrom /.test(localStorage.getItem(`minefield-game-${list[list.length - 1]}`) || '');
+  }, { timeout: 10000 }).catch(() => {});
+  return page.evaluate(() => {
+    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
+    return list.length ? localStorage.getItem(`minefield-game-${list[list.length - 1]}`) : '';
+  });
+}
+
 describe('a game played on the page', () => {
   let page, last, file;
   before(async () => {
@@ -87,6 +99,8 @@ describe('a game played on the page', () => {
     assert.strictEqual(dump.report, last.report);
     assert.strictEqual(dump.screen, last.screen);
     assert.strictEqual(dump.console, last.console);
+    // The game the link played is kept as one that went on from another.
+    assert.match(await keptLast(again), /^minefield session format 2\.1\ngame \S+\nstarted \S+\nfrom link\n/);
   });
 
   test('dropped on a page, is watched to the same screen, then the game is the player\'s', async () => {
@@ -102,6 +116,7 @@ describe('a game played on the page', () => {
     const before = await web.frames(watcher);
     await web.typeKey(watcher, 'ArrowLeft');
     assert.ok(await web.frames(watcher) > before);
+    assert.match(await keptLast(watcher), /^minefield session format 2\.1\ngame \S+\nstarted \S+\nfrom drop\n/);
   });
 });
 

@@ -45,16 +45,17 @@ async function download(page, selector) {
   throw new Error('no session was downloaded');
 }
 
+// The newest kept game's text, in the page (each game under its start).
+function newestKept() {
+  const ids = Object.keys(localStorage).map((key) => /^minefield-game-(\d+)$/.exec(key)).filter(Boolean)
+    .map((found) => Number(found[1])).sort((a, b) => a - b);
+  return ids.length ? localStorage.getItem(`minefield-game-${ids[ids.length - 1]}`) : '';
+}
+
 // The newest game the page keeps, once it is kept.
 async function keptLast(page) {
-  await page.waitForFunction(() => {
-    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
-    return list.length > 0 && /\nfrom /.test(localStorage.getItem(`minefield-game-${list[list.length - 1]}`) || '');
-  }, { timeout: 10000 }).catch(() => {});
-  return page.evaluate(() => {
-    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
-    return list.length ? localStorage.getItem(`minefield-game-${list[list.length - 1]}`) : '';
-  });
+  await page.waitForFunction(`/\\nfrom /.test((${newestKept})() || '')`, { timeout: 10000 }).catch(() => {});
+  return page.evaluate(newestKept);
 }
 
 describe('a game played on the page', () => {
@@ -125,9 +126,10 @@ describe('a game played on the page', () => {
        async () => {
     // The same game made large by lines of a later minor version, which
     // both readers skip.
-    const text = fs.readFileSync(file, 'utf8').replace('minefield session format 2.0\n',
+    const text = fs.readFileSync(file, 'utf8').replace(/^minefield session format 2\.\d+\n/,
                                                         'minefield session format 2.9\n' +
                                                         `later ${'x'.repeat(1000)}\n`.repeat(12 * 1024));
+    assert.ok(text.length > 12e6, `${text.length} bytes`);
     const folder = fs.mkdtempSync(path.join(web.workFolder(), 'large-'));
     const large = path.join(folder, 'large.session');
     fs.writeFileSync(large, text);
@@ -149,7 +151,7 @@ describe('a game played on the page', () => {
                  /^No pictures \(\.vlk\) among the dropped files\. huge\.session is larger than 64 MB, more than a session\.$/);
 
     const newer = path.join(folder, 'newer.session');
-    fs.writeFileSync(newer, fs.readFileSync(file, 'utf8').replace('format 2.0', 'format 3.0'));
+    fs.writeFileSync(newer, fs.readFileSync(file, 'utf8').replace(/format 2\.\d+/, 'format 3.0'));
     await web.dropPaths(watcher, [newer]);
     await watcher.waitForFunction(() => document.body.dataset.status === 'bad-link', { timeout: 30000 });
     assert.strictEqual(await watcher.$eval('#ended-text', (e) => e.textContent), 'This session can\'t be watched.');

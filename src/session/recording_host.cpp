@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,7 @@ void SessionFile::Fail(const char* what, int error) {
                std::strerror(error));
   const int fd = fd_.exchange(-1);
   if (fd >= 0) close(fd);
+  if (kept_ && !written_) unlink(path_.c_str());
 }
 
 void SessionFile::Write(std::string_view text) {
@@ -107,6 +109,7 @@ void SessionFile::Write(std::string_view text) {
 }
 
 void SessionFile::WriteNow(std::string_view text) {
+  const bool some = !text.empty();
   while (fd_ >= 0 && !text.empty()) {
     const ssize_t written = write(fd_, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
@@ -116,6 +119,22 @@ void SessionFile::WriteNow(std::string_view text) {
     }
     text.remove_prefix(static_cast<size_t>(written));
   }
+  if (fd_ >= 0 && some && !written_) {
+    written_ = true;
+    if (kept_) kept_();
+  }
+}
+
+// The user's home folder from the password database; empty when none.
+static std::string HomeFromPasswords() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return "";
+  }
+  return found->pw_dir;
 }
 
 std::string LastSessionPath() {
@@ -126,6 +145,9 @@ std::string LastSessionPath() {
     folder = state;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
     folder = std::string(home) + "/.local/state";
+  } else if (const std::string own = HomeFromPasswords(); !own.empty()) {
+    // No HOME (a service, env -u HOME): the user's home as the system has it.
+    folder = own + "/.local/state";
   } else {
     return "";
   }

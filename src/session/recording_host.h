@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,6 +41,11 @@ class SessionFile {
   void GatherWrites();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
+  const std::string& path() const { return path_; }
+  // A kept game's file: kept() is called once its first text is written (it
+  // becomes the last session then); one whose first text can't be written
+  // is removed, so a game that left nothing leaves no entry.
+  void KeepWhenWritten(std::function<void()> kept) { kept_ = std::move(kept); }
 
   static constexpr int kGatherMilliseconds = 20;
 
@@ -50,6 +56,8 @@ class SessionFile {
 
   std::string path_;
   std::atomic<int> fd_ = -1;
+  std::function<void()> kept_;  // called on the thread that writes
+  bool written_ = false;
   // The gathering thread's state, under mutex_.
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -60,8 +68,8 @@ class SessionFile {
 };
 
 // The last session's file: $XDG_STATE_HOME/minefield/last-session, or
-// ~/.local/state/minefield/last-session; empty when neither is set. The
-// folders are not made here.
+// ~/.local/state/minefield/last-session, the home from HOME or else the
+// password database; empty when there is none. The folders are not made here.
 std::string LastSessionPath();
 // The digest of a file's bytes at path (read whole, up to kMostSessionBytes);
 // empty when it can't be read.
@@ -73,7 +81,11 @@ class RecordingHost : public Host {
  public:
   RecordingHost(Host& inner, SessionWriter& writer);
 
-  bool OpenScreen() override { return inner_.OpenScreen(); }
+  bool OpenScreen() override {
+    const bool opened = inner_.OpenScreen();
+    screen_opened_ = screen_opened_ || opened;
+    return opened;
+  }
   void CloseScreen() override { inner_.CloseScreen(); }
   void ShowFrame(const Frame& frame) override { inner_.ShowFrame(frame); }
   bool WaitForKeys(KeyWait how) override;
@@ -82,6 +94,8 @@ class RecordingHost : public Host {
   void Finish(const ProgramEnd& end, const Frame& last) override;
   // Each file's name and digest at its first opening go into the session.
   void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
+  // Whether the program ever had its graphics screen.
+  bool screen_opened() const { return screen_opened_; }
 
  private:
   uint64_t Milliseconds() const;
@@ -89,6 +103,7 @@ class RecordingHost : public Host {
   std::set<std::string, std::less<>> files_read_;
   Host& inner_;
   bool last_look_broke_ = false;
+  bool screen_opened_ = false;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
   KeyBurst keys_;

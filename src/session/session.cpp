@@ -201,13 +201,16 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
 }
 
 std::optional<Session> ReadSessionFile(const std::string& path, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Opened without waiting: a named pipe that nothing writes to would wait
+  // for ever (a stray one among the kept games); read, it ends at once.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = std::string("can't read it: ") + std::strerror(errno);
     return std::nullopt;
   }
   std::string text;
   struct stat st {};
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const std::string too_large = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMostSessionBytes) {
     close(fd);
@@ -234,6 +237,10 @@ std::optional<Session> ReadSessionFile(const std::string& path, std::string& err
     text.append(buffer, static_cast<size_t>(got));
   }
   close(fd);
+  if (text.empty() && S_ISFIFO(st.st_mode)) {
+    error = "a pipe that nothing wrote to, not a session";
+    return std::nullopt;
+  }
   return ReadSession(text, error);
 }
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,7 +186,11 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   EXPECT_TRUE(second->failed());
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();
+  // The game that wrote nothing left no entry, and the last session is
+  // still the last game that could be read.
+  ASSERT_EQ(platform::KeptSessions(sessions).size(), 1U);
   EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), kept_text);
+  EXPECT_EQ(Read(disk + "/last-session"), kept_text);
 }
 
 struct LimitCase {
@@ -222,5 +228,178 @@ INSTANTIATE_TEST_SUITE_P(Limits, KeptSessionLimits,
                                            LimitCase{"too_large", 12, 100, {10, 550}, 5},
                                            LimitCase{"the_newest_stays_alone", 3, 1000, {10, 10}, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A kept game: its name, its started line (none when empty) and its size.
+struct KeptGame {
+  const char* name;
+  const char* started;
+  size_t size;
+};
+
+struct StartCase {
+  const char* name;
+  std::vector<KeptGame> games;  // the last one is the game just started
+  platform::HistoryLimits limits;
+  std::vector<const char*> stay;  // by name, in the order of their names
+};
+
+class KeptSessionStarts : public ::testing::TestWithParam<StartCase> {};
+
+// The clock may be set back or on between games, so the names don't tell
+// which game was played first: the started lines do.
+TEST_P(KeptSessionStarts, TheOldestPlayedGoFirstAndNoMoreThanNeeded) {
+  const StartCase& c = GetParam();
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::filesystem::create_directory(sessions);
+  for (const KeptGame& game : c.games) {
+    std::string text = "minefield session format 2.0\ngame 1.0.0\n";
+    if (game.started[0] != '\0') text += std::string("started ") + game.started + "\n";
+    text.resize(std::max(text.size(), game.size), '\n');
+    std::ofstream(sessions + "/" + game.name) << text;
+  }
+  platform::PruneSessions(sessions, c.limits, sessions + "/" + c.games.back().name);
+  std::vector<std::string> want;
+  for (const char* name : c.stay) want.push_back(sessions + "/" + name);
+  EXPECT_EQ(platform::KeptSessions(sessions), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, KeptSessionStarts,
+    ::testing::Values(
+        // Games named on a later day than they were played; then two games
+        // with the clock set back: the one played just before stays.
+        StartCase{"clock_set_back",
+                  {{"2026-06-01T10-00-00.000Z.session", "2024-01-01T10:00:00+0000", 100},
+                   {"2026-06-02T10-00-00.000Z.session", "2024-01-02T10:00:00+0000", 100},
+                   {"2025-03-01T10-00-00.000Z.session", "2025-03-01T11:00:00+0100", 100},
+                   {"2025-03-01T11-00-00.000Z.session", "2025-03-01T12:00:00+0100", 100}},
+                  {3, 1000000},
+                  {"2025-03-01T10-00-00.000Z.session", "2025-03-01T11-00-00.000Z.session",
+                   "2026-06-02T10-00-00.000Z.session"}},
+        // A large game named after the small ones but played before them:
+        // it alone goes, which brings the folder within its size.
+        StartCase{"the_large_one_played_first",
+                  {{"2026-01-01T00-00-01.000Z.session", "2026-01-01T00:00:01+0000", 100},
+                   {"2026-01-01T00-00-02.000Z.session", "2026-01-01T00:00:02+0000", 100},
+                   {"2026-01-01T00-00-03.000Z.session", "2025-12-31T00:00:00+0000", 5000},
+                   {"2026-01-02T00-00-00.000Z.session", "2026-01-02T00:00:00+0000", 100}},
+                  {10, 1000},
+                  {"2026-01-01T00-00-01.000Z.session", "2026-01-01T00-00-02.000Z.session",
+                   "2026-01-02T00-00-00.000Z.session"}},
+        // An offset counts: 01:30+0200 is before 00:00 UTC; a file with no
+        // started line counts by its name (UTC).
+        StartCase{"offsets_and_names",
+                  {{"2026-01-01T00-00-00.000Z.session", "2026-01-01T01:30:00+0200", 100},
+                   {"2026-01-01T00-30-00.000Z.session", "", 100},
+                   {"2025-12-31T00-00-00.000Z.session", "2026-01-01T00:10:00+0000", 100},
+                   {"2026-01-02T00-00-00.000Z.session", "2026-01-02T00:00:00+0000", 100}},
+                  {2, 1000000},
+                  {"2026-01-01T00-30-00.000Z.session", "2026-01-02T00-00-00.000Z.session"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs check in a child process as a user who owns nothing here (when run
+// as root), so that modes are kept to; its exit status is the result.
+int AsAnotherUser(const std::function<int()>& check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// What the folder's failures say: a folder that can't be read is told, not
+// taken for no games; a state folder that can't be written to is the reason
+// the game isn't kept, not a file missing.
+TEST(KeptSessions, AFolderThatCantBeReadIsTold) {
+  test_support::TempDir folder;
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::filesystem::create_directory(sessions);
+  std::ofstream(sessions + "/2026-01-01T00-00-00.000Z.session") << "minefield session format 2.0\n";
+  chmod(sessions.c_str(), 0700);
+  EXPECT_EQ(AsAnotherUser([&] {
+              std::string error;
+              const bool none = platform::KeptSessions(sessions, &error).empty();
+              return none && error == std::strerror(EACCES) ? 0 : 1;
+            }),
+            0);
+  std::string error;
+  EXPECT_TRUE(platform::KeptSessions((folder.path() / "none").string(), &error).empty());
+  EXPECT_EQ(error, "") << "a folder not made yet holds no games";
+
+  const std::string state = (folder.path() / "state").string();
+  std::filesystem::create_directory(state);
+  chmod(state.c_str(), 0555);
+  const std::string said = (folder.path() / "said").string();
+  EXPECT_EQ(AsAnotherUser([&] {
+              if (std::freopen(said.c_str(), "w", stderr) == nullptr) return 2;
+              std::string started;
+              const bool failed =
+                  platform::NewKeptSession(state + "/sessions", state + "/last-session", {}, started)->failed();
+              std::fflush(stderr);
+              return failed ? 0 : 1;
+            }),
+            0);
+  EXPECT_NE(Read(said).find(std::strerror(EACCES)), std::string::npos) << Read(said);
+}
+
+// What a start finds in the state folder from before: a last session that is
+// no session is not taken for a game; a fresh name left by a game killed as
+// it made its last session goes.
+TEST(KeptSessions, LeftoversOfEarlierGamesAreNotKept) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  const std::string last = (folder.path() / "last-session").string();
+  const std::string leftover = last + ".2026-01-01T00-00-00.000Z.session";
+  std::ofstream(last) << "not a session\n";
+  std::ofstream(leftover) << "minefield session format 2.0\n";
+  std::string started;
+  auto file = platform::NewKeptSession(sessions, last, {}, started);
+  file->Write("new\n");
+  const std::vector<std::string> kept = platform::KeptSessions(sessions);
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(Read(last), "new\n");
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+// A game not worth keeping goes, and the last session is the newest kept
+// game again.
+TEST(KeptSessions, AForgottenGameGivesBackTheLastSession) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  const std::string last = (folder.path() / "last-session").string();
+  std::string started;
+  auto first = platform::NewKeptSession(sessions, last, {}, started);
+  first->Write("first\n");
+  first.reset();
+  auto second = platform::NewKeptSession(sessions, last, {}, started);
+  second->Write("second\n");
+  const std::string path = second->path();
+  second.reset();
+  EXPECT_EQ(Read(last), "second\n");
+  platform::ForgetKeptSession(path, sessions, last);
+  ASSERT_EQ(platform::KeptSessions(sessions).size(), 1U);
+  EXPECT_EQ(Read(last), "first\n");
+}
+
+// A stray named pipe is read as nothing at once, not waited on for ever.
+TEST(KeptSessions, APipeAmongThemIsNoSession) {
+  test_support::TempDir folder;
+  const std::string fifo = (folder.path() / "2026-01-01T00-00-00.000Z.session").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(5);
+    std::string error;
+    _exit(!platform::ReadSessionFile(fifo, error) && !error.empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "waited, or took the pipe for a session";
+}
 
 }  // namespace

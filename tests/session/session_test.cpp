@@ -3,6 +3,8 @@
 #include "session/session.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -439,14 +441,18 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
       {"/s", "/h", "/s/minefield/last-session"},
       {nullptr, "/h", "/h/.local/state/minefield/last-session"},
       {"relative", "/h", "/h/.local/state/minefield/last-session"},
-      {nullptr, nullptr, ""},
+      // No HOME: the home the password database gives.
+      {nullptr, nullptr, nullptr},
   };
+  const passwd* own = getpwuid(getuid());
+  ASSERT_NE(own, nullptr);
+  const std::string own_path = std::string(own->pw_dir) + "/.local/state/minefield/last-session";
   const std::string saved_state = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
   const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
   for (const PathCase& c : cases) {
     c.state ? setenv("XDG_STATE_HOME", c.state, 1) : unsetenv("XDG_STATE_HOME");
     c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
-    EXPECT_EQ(platform::LastSessionPath(), c.path) << (c.state ? c.state : "-");
+    EXPECT_EQ(platform::LastSessionPath(), c.path ? c.path : own_path) << (c.state ? c.state : "-");
   }
   saved_state.empty() ? unsetenv("XDG_STATE_HOME") : setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
   setenv("HOME", saved_home.c_str(), 1);

@@ -36,8 +36,14 @@ static std::vector<std::string> PictureFolders() {
 
 // --history: every kept game replayed, and the figures.
 static int History() {
-  const std::vector<replay::Game> games =
-      replay::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
+  std::string error;
+  const std::string folder = platform::SessionsFolder();
+  const std::vector<std::string> kept = platform::KeptSessions(folder, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "minefield: can't read the folder %s: %s\n", folder.c_str(), error.c_str());
+    return 1;
+  }
+  const std::vector<replay::Game> games = replay::ReplayGames(kept, PictureFolders());
   const std::string text = replay::SummaryText(games);
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -94,6 +100,11 @@ int main(int argc, char** argv) {
     }
     // Every game is kept unless asked not to, or a session is watched.
     const std::string& record = choices->record;
+    if (!record.empty() && platform::IsKeptGame(record)) {
+      std::fprintf(stderr, "minefield: --record would write over a kept game (%s); name another file\n",
+                   record.c_str());
+      return 2;
+    }
     const bool keep = record.empty() && !choices->no_record && !watched && !platform::SessionsFolder().empty();
     std::unique_ptr<platform::SessionFile> file;
     std::unique_ptr<platform::SessionWriter> writer;
@@ -114,7 +125,15 @@ int main(int argc, char** argv) {
         host = recorder.get();
       }
     }
-    return platform::RunProgram(*host, MinefieldProgram).status;
+    const int status = platform::RunProgram(*host, MinefieldProgram).status;
+    // A game that never had its screen (no display) was no game: not kept.
+    if (keep && recorder != nullptr && !recorder->screen_opened()) {
+      const std::string path = file->path();
+      recorder.reset();
+      file.reset();
+      platform::ForgetKeptSession(path, platform::SessionsFolder(), platform::LastSessionPath());
+    }
+    return status;
   } catch (const std::exception& failure) {
     platform::sdl::ReportError(failure.what());
   } catch (...) {

@@ -35,6 +35,9 @@ bool CheckTogether(const Choices& c, std::string& error) {
   if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
   if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
   if (!c.watch.empty() && c.watch == c.record) error = "--record would write over the session --watch plays";
+  if (c.history && (!c.watch.empty() || !c.record.empty() || c.no_record)) {
+    error = "--history lists the games kept and plays none: no --watch, --record or --no-record with it";
+  }
   return error.empty();
 }
 
@@ -88,9 +91,9 @@ std::string Usage() {
       "\n"
       "Every game is recorded as it goes and kept, in\n"
       "$XDG_STATE_HOME/minefield/sessions/ (~/.local/state/minefield/...), one\n"
-      "file a game named by its start; last-session there is the newest. The\n"
-      "newest 10,000 games or 50 MB are kept. minefield --history lists them;\n"
-      "minefield-replay --session FILE replays one.\n"
+      "file a game named by its start; last-session beside that folder is the\n"
+      "newest. The 10,000 games or 50 MB played last are kept. minefield\n"
+      "--history lists them; minefield-replay --session FILE replays one.\n"
       "\n"
       "Exit status:\n"
       "  0    QUIT chosen in the main menu\n"

@@ -36,6 +36,11 @@ bool ReadWholeNumber(std::string_view text, uint64_t most, uint64_t& value);
 inline constexpr size_t kMostEchoed = 40;
 std::string Echo(std::string_view bytes);
 
+// Text from a file shown whole in a terminal (a start, a path, a picture's
+// name): printable ASCII as it is, the backslash as \\ and every other byte
+// \xNN, so none reaches the terminal as a control.
+std::string Shown(std::string_view bytes);
+
 // Parses a key script: words separated by white space ("Enter", "Up", "F1",
 // "#N", a single character, "Break", and "|" where the keyboard runs dry).
 // Empty bursts are dropped; "Idle" is one burst that brings nothing (a look

@@ -354,6 +354,46 @@ TEST_F(Program, BinaryEchoesNoControlByteOfASession) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// Text that came from a file (a session's start, its path, a picture's name)
+// reaches the terminal as printable bytes, the others as \xNN, in every
+// message and list that shows it.
+struct FileTextCase {
+  const char* name;
+  const char* file_name;  // of the session, in the test's folder
+  const char* session;
+  const char* args;  // before the session's path
+  const char* shown;
+};
+
+class FileText : public Program, public ::testing::WithParamInterface<FileTextCase> {};
+
+TEST_P(FileText, ReachesTheTerminalAsPrintableBytes) {
+  const FileTextCase& c = GetParam();
+  const auto session = art_.path() / c.file_name;
+  std::ofstream(session, std::ios::binary) << c.session;
+  std::string said;
+  RunBinary("--art " + art_.path().string() + " " + c.args + " '" + session.string() + "'", &said);
+  for (const char byte : said) {
+    EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << "a control byte in: " << said;
+  }
+  EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, FileText,
+    ::testing::Values(
+        FileTextCase{"SummaryOfAStart", "s",
+                     "minefield session format 2.0\nstarted \x1b]0;PWNED\x07\x1b[31m2026-01-01T00:00:00+0000\n1 x\n",
+                     "--summary", R"(\x1b]0;PWNED\x07\x1b[31m2026)"},
+        FileTextCase{"SummaryOfAPath", "s\x1b[31m\\", "minefield session format 2.0\n1 x\n", "--summary",
+                     R"(s\x1b[31m\\)"},
+        FileTextCase{"APathThatCantBeRead", "s\x1b[31m", "not a session\n", "--summary", R"(s\x1b[31m)"},
+        FileTextCase{"OtherPicturesNamed", "s",
+                     "minefield session format 2.0\npicture \x1b]0;PWNED\x07.vlk "
+                     "xxh128:00000000000000000000000000000000\n1 x\n",
+                     "--verify --session", R"(\x1b]0;PWNED\x07.vlk)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Output that can't be had or is lost: the runner says so in one line and
 // exits 2; refused outputs are refused before anything is written.
 struct LostOutputCase {

@@ -97,7 +97,7 @@ static bool LoadSession(Options& options, std::string& error) {
   const std::vector<std::string> other = OtherPictures(*session, {options.art_dir});
   if (!other.empty()) {
     std::string names;
-    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + platform::Shown(name);
     AddNote(options, "played with other pictures than these (" + names + "): the replay may differ from the game");
   }
   return true;

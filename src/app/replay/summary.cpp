@@ -203,7 +203,9 @@ static Game ReplayHere(const std::string& path) {
   }
   if (!session->started.empty() && session->started.size() >= 19) {
     game.when = session->started.substr(0, 19);
-    game.when[10] = ' ';
+    if (game.when[10] == 'T') game.when[10] = ' ';
+    // From the file: shown with printable bytes only.
+    game.when = platform::Shown(game.when);
   } else if (std::tm utc{};
              std::sscanf(path.substr(path.rfind('/') + 1).c_str(), "%4d-%2d-%2dT%2d-%2d-%2d", &utc.tm_year, &utc.tm_mon,
                          &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) == 6) {
@@ -257,13 +259,13 @@ std::string SummaryText(const std::vector<Game>& games) {
   bool other = false;
   for (const Game& game : games) {
     if (!game.error.empty()) {
-      text += game.path + ": can't be read: " + game.error + "\n";
+      text += platform::Shown(game.path) + ": can't be read: " + game.error + "\n";
       ++unread;
       continue;
     }
     text += Padded(game.when, 19) + "  " + Padded(GameEndName(game.end), 16) +
             Padded(std::to_string(game.keys), 7, true) + " keys " + Padded(Duration(game.ms), 9, true) + "  " +
-            game.path + (game.other_pictures ? " *" : "") + "\n";
+            platform::Shown(game.path) + (game.other_pictures ? " *" : "") + "\n";
     other |= game.other_pictures;
     for (const Board& board : game.boards) {
       text += "    " + Padded(LevelName(board.level), 17) + Padded(BoardEndName(board.end), 16) +

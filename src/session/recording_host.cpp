@@ -223,6 +223,12 @@ void RecordingHost::FileOpened(std::string_view name, std::string_view path, con
 std::string FileDigest(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return "";
+  // A file larger than any read whole is not read at all.
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMostSessionBytes) {
+    close(fd);
+    return "";
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {

@@ -93,6 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "before\nCONSOLEREPORTafter\n"},
         DescriptorCase{"APipe", "( echo before; r --report /dev/stdout; echo after ) | cat >log",
                        "before\nREPORTafter\n"},
+        // A socket can't be opened by its name in /proc: it is written as
+        // handed over.
+        DescriptorCase{"ASocket",
+                       "python3 -c 'import socket, subprocess, sys\n"
+                       "a, b = socket.socketpair()\n"
+                       "p = subprocess.Popen(sys.argv[1:], stdout=a)\n"
+                       "a.close()\n"
+                       "data = b\"\".join(iter(lambda: b.recv(65536), b\"\"))\n"
+                       "open(\"log\", \"wb\").write(data)\n"
+                       "sys.exit(p.wait())' \"$R\" --seed 1 --keys 'x | Up Enter |' --report /dev/stdout",
+                       "REPORT"},
         DescriptorCase{"AFileFromItsStart", "seq 1 1000 >log; r --report log", "REPORT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -134,7 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OnePlaceCase{"NewFrameSpelledAnotherWay", "true", "--frames f --screen ./f/0001.png"},
                       OnePlaceCase{"FramesFolderSpelledAnotherWay", "mkdir f", "--frames ./f --screen \"$PWD/f\""},
                       OnePlaceCase{"ADescriptorAndTheFileBehindIt", "echo old >old",
-                                   "--console old --report /dev/fd/3 3>>old"}),
+                                   "--console old --report /dev/fd/3 3>>old"},
+                      // Known one only once made, as on a folder that ignores
+                      // case (a.txt and A.TXT): a link up through a linked
+                      // folder, which its spelling doesn't show.
+                      OnePlaceCase{"OneOnlyOnceMade", "mkdir -p ../other/deep && ln -s ../other/deep sub && ln -s sub/../new.txt link",
+                                   "--report link --console ../other/new.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A frames folder that holds an earlier run's frames holds this run's

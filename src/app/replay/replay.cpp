@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "app/art_folder.h"
@@ -59,14 +62,21 @@ static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
 // at all, as the program would find them.
 std::vector<std::string> OtherPictures(const platform::Session& session) {
   std::vector<std::string> other;
+  // A name given again is the same file: its digest is made once.
+  std::map<std::string, std::string, std::less<>> found;
   for (const platform::SessionPicture& picture : session.pictures) {
-    RecordFile file;
-    std::string digest;
-    if (OpenRecordFile(file, picture.name, 1)) {
-      digest = file.opened.bytes != nullptr ? platform::Digest(file.opened.bytes, static_cast<size_t>(file.opened.size))
-                                            : platform::FileDigest(file.opened.path);
+    auto known = found.find(picture.name);
+    if (known == found.end()) {
+      RecordFile file;
+      std::string digest;
+      if (OpenRecordFile(file, picture.name, 1)) {
+        digest = file.opened.bytes != nullptr
+                     ? platform::Digest(file.opened.bytes, static_cast<size_t>(file.opened.size))
+                     : platform::FileDigest(file.opened.path);
+      }
+      known = found.emplace(picture.name, std::move(digest)).first;
     }
-    if (digest != picture.digest) other.push_back(picture.name);
+    if (known->second != picture.digest) other.push_back(picture.name);
   }
   return other;
 }
@@ -103,22 +113,35 @@ static bool LoadSession(Options& options, std::string& error) {
   return true;
 }
 
-// A key script from a file, read as a session is: at most so many bytes.
-static bool LoadKeysFile(Options& options, std::string& error) {
-  std::ifstream in(options.keys_file, std::ios::binary);
-  if (!in) {
-    error = "--keys-file: can't read '" + options.keys_file + "'";
+// The text of a file an option names, read as a session is: at most so
+// many bytes; false with the reason in error.
+static bool ReadOptionFile(const char* option, const std::string& path, std::string& text, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const auto refuse = [&](const std::string& why) {
+    error = std::string(option) + ": can't read '" + path + "': " + why;
+    if (fd >= 0) close(fd);
     return false;
+  };
+  if (fd < 0) return refuse(std::strerror(errno));
+  text.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return refuse(std::strerror(errno));
+    if (got == 0) break;
+    if (text.size() + static_cast<size_t>(got) > platform::kMostSessionBytes) {
+      return refuse("larger than " + std::to_string(platform::kMostSessionBytes >> 20) + " MB, more than a session");
+    }
+    text.append(buffer, static_cast<size_t>(got));
   }
-  std::string text(static_cast<size_t>(platform::kMostSessionBytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad() || text.size() > platform::kMostSessionBytes) {
-    error = "--keys-file: '" + options.keys_file + "' can't be read whole, or is larger than a session";
-    return false;
-  }
-  options.keys = std::move(text);
+  close(fd);
   return true;
+}
+
+// A key script from a file.
+static bool LoadKeysFile(Options& options, std::string& error) {
+  return ReadOptionFile("--keys-file", options.keys_file, options.keys, error);
 }
 
 // The game's own pictures: the build's for the runner built there, else the
@@ -258,11 +281,28 @@ bool Clock(Parsed& p, std::string_view, std::string_view value, std::string& err
   return false;
 }
 
+// The clock's readings from a file, written as --clock takes them (white
+// space at either end is no part of them).
+bool ClockFile(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+  p.clock_given = true;
+  p.options.clock_file = value;
+  std::string text;
+  if (!ReadOptionFile("--clock-file", p.options.clock_file, text, error)) return false;
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  const std::string_view readings =
+      first == std::string::npos ? std::string_view() : std::string_view(text).substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+  if (ParseClock(readings, p.options.clock)) return true;
+  error = "--clock-file: '" + p.options.clock_file + "' holds whole numbers joined by commas, not '" +
+          platform::Echo(readings) + "'";
+  return false;
+}
+
 using Option = command_line::Option<Parsed>;
 const Option kOptions[] = {
     {"--art", "DIR", "read the pictures from DIR (by default the game's own)", &Given<&Options::art_dir>},
     {"--seed", "N", "the clock's k-th reading is N + k hundredths", &Seed},
     {"--clock", "A,B,...", "the clock's readings in order, then on from the last", &Clock},
+    {"--clock-file", "FILE", "read the clock's readings from FILE, as --clock gives them", &ClockFile},
     {"--keys", "SCRIPT", "what the player types (see the manual page)",
      [](Parsed& p, auto, auto keys, std::string&) {
        p.options.keys = keys;
@@ -313,13 +353,21 @@ std::string Usage() {
          "2 for a command line it can't use or an output it can't write.\n";
 }
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error, bool summary) {
   Parsed parsed;
   parsed.options.art_dir = DefaultArtFolder();
   const std::vector<std::string_view> words(args.begin(), args.end());
   if (!command_line::Parse<Parsed>(kOptions, words, parsed, error)) return std::nullopt;
   Options& options = parsed.options;
   if (options.show_help || options.show_version) return options;
+  // The summary replays its sessions in memory: nothing else is run or
+  // written, so nothing else is taken.
+  if (summary && (parsed.keys_given || parsed.seed_given || parsed.clock_given || !options.session.empty() ||
+                  options.verify || options.print_command || options.no_graphics || !options.screen_png.empty() ||
+                  !options.frames_dir.empty() || !options.console_txt.empty() || !options.report_txt.empty())) {
+    error = "--summary replays the sessions after it and writes only its list: of the options, only --art goes with it";
+    return std::nullopt;
+  }
   if (!options.session.empty() && (parsed.keys_given || parsed.seed_given || parsed.clock_given)) {
     error = "--session gives the keys and the clock: no --keys, --seed or --clock with it";
     return std::nullopt;
@@ -347,6 +395,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     error = "--art: '" + options.art_dir + "' is not a folder";
     return std::nullopt;
   }
+  if (summary) return options;
   // Two outputs on one path would leave only the last one there; a frame's
   // name in the frames folder is one path with a frame.
   const std::pair<const char*, const std::string*> outputs[] = {{"--screen", &options.screen_png},
@@ -376,11 +425,38 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   };
   for (const auto& [option, path] : outputs) {
     if (path->empty() || path == &options.frames_dir) continue;
+    // A descriptor handed over (a socket too, which can't be opened by
+    // name) is written as it is: it must be open for writing.
+    if (const int handed = HandedDescriptor(*path); handed >= 0) {
+      const int mode = fcntl(handed, F_GETFL) & O_ACCMODE;
+      if (mode != O_WRONLY && mode != O_RDWR) return refuse(std::string(option) + ": cannot write '" + *path + "'");
+      continue;
+    }
     std::error_code failed;
     const bool existed = std::filesystem::exists(*path, failed);
     std::ofstream probe(*path, std::ios::binary | std::ios::app);
     if (!probe) return refuse(std::string(option) + ": cannot write '" + *path + "'");
-    if (!existed) made.emplace_back(*path);
+    // What was made goes on a refusal: the file, not a link to it.
+    if (!existed) made.emplace_back(std::filesystem::weakly_canonical(*path, failed));
+  }
+  // Made, the files are one when they are one file, however spelled: a
+  // folder that ignores case (A.TXT and a.txt) shows it only now.
+  for (size_t a = 0; a < std::size(outputs); ++a) {
+    for (size_t b = a + 1; b < std::size(outputs); ++b) {
+      const std::string& first = *outputs[a].second;
+      const std::string& second = *outputs[b].second;
+      if (first.empty() || second.empty() || outputs[b].second == &options.frames_dir ||
+          HandedDescriptor(first) >= 0 || HandedDescriptor(second) >= 0) {
+        continue;
+      }
+      struct stat one {};
+      struct stat other {};
+      if (stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && S_ISREG(one.st_mode) &&
+          one.st_dev == other.st_dev && one.st_ino == other.st_ino) {
+        return refuse(std::string(outputs[a].first) + " and " + outputs[b].first + " name one file, '" + first +
+                      "' and '" + second + "'");
+      }
+    }
   }
   if (!options.frames_dir.empty()) {
     std::error_code failed;
@@ -411,15 +487,28 @@ static FILE* OpenOutput(const std::string& path) {
   return out;
 }
 
+// libpng's own messages stay unsaid: the runner tells the failure in its
+// one line.
+[[noreturn]] static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void PngWarning(png_structp, png_const_charp) {}
+
 void WriteScreenPng(const std::string& path) {
   FILE* file = OpenOutput(path);
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // A file of its own that failed goes: no empty or cut picture is left
+  // (a later run would keep it as a frame).
+  struct stat st {};
+  const bool own_file = HandedDescriptor(path) < 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  const auto fail = [&] {
+    if (own_file) unlink(path.c_str());
+    throw std::runtime_error("cannot write " + path);
+  };
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    throw std::runtime_error("cannot write " + path);
+    fail();
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -434,7 +523,7 @@ void WriteScreenPng(const std::string& path) {
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+  if (std::fclose(file) != 0) fail();
 }
 
 static std::string Quoted(const std::string& word) {
@@ -476,19 +565,47 @@ constexpr size_t kMostCommandBytes = 100000;
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error) {
   line = CommandLine(options);
   if (line.size() <= kMostCommandBytes || options.session.empty()) return true;
-  const std::string keys_path = options.session + ".keys";
-  std::ofstream out(keys_path, std::ios::binary | std::ios::trunc);
-  out << options.keys << '\n';
-  out.close();
-  if (!out) {
-    error = "the keys are too many for one command line, and '" + keys_path + "' can't be written";
+  // The files go beside the session, which must be a file of its own name
+  // (not /dev/stdin, nor a pipe).
+  struct stat session {};
+  if (HandedDescriptor(options.session) >= 0 || stat(options.session.c_str(), &session) != 0 ||
+      !S_ISREG(session.st_mode)) {
+    error = "the keys or the clock readings are too many for one command line, and '" + options.session +
+            "' is not a file to put them beside: give the session as a file";
     return false;
   }
   Options shorter = options;
-  shorter.keys.clear();
+  std::string added;  // the options that read the files
+  std::string where;  // what went where, for the note
+  // The keys first, then the clock readings too when the line is still too
+  // long: each into a file beside the session.
+  const auto move_out = [&](const char* what, const char* suffix, const char* option, const std::string& text) {
+    const std::string path = options.session + suffix;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text << '\n';
+    out.close();
+    if (!out) {
+      error = std::string("the ") + what + " are too many for one command line, and '" + path + "' can't be written";
+      return false;
+    }
+    added += std::string(" ") + option + " " + Quoted(path);
+    where += (where.empty() ? "the " : " and the ") + std::string(what) + " are in " + path;
+    return true;
+  };
+  if (!options.keys.empty()) {
+    if (!move_out("keys", ".keys", "--keys-file", options.keys)) return false;
+    shorter.keys.clear();
+  }
+  if (CommandLine(shorter).size() + added.size() > kMostCommandBytes && !options.clock.empty()) {
+    std::string clock;
+    for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+    if (!move_out("clock readings", ".clock", "--clock-file", clock)) return false;
+    shorter.clock.clear();
+    shorter.seed = 0;
+  }
   line = CommandLine(shorter);
-  line.insert(line.size() - 1, " --keys-file " + Quoted(keys_path));
-  note = "the keys are too many for one command line: they are in " + keys_path;
+  line.insert(line.size() - 1, added);
+  note = "too many for one command line: " + where;
   return true;
 }
 

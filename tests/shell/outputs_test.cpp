@@ -3,6 +3,7 @@
 // spelled, the frames folder holding one run's frames. Each case is a shell
 // line run in a folder of its own, the runner as "$R".
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -174,6 +175,31 @@ TEST(Outputs, AnEarlierRunsFramesGoWhatElseTheFolderHoldsStays) {
   EXPECT_EQ(Names(folder.path() / "f"), (std::set<std::string>{"0001.png", "0002.png", "0003.png", "0004.png",
                                                                "0077.png", "0078.png", "notes.txt", "shot.png"}));
   EXPECT_EQ(ReadFile(folder.path() / "f" / "0077.png"), "mine\n");
+}
+
+// A frame that can't be written (a full disk) is told in the runner's one
+// line, nothing of libpng's own, and leaves no file of it behind.
+TEST(Outputs, AFrameThatCantBeWrittenLeavesNoFile) {
+  const test_support::TempDir folder;
+  const fs::path disk = folder.path() / "disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12k") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk.string()};
+  const Shell shell = RunShell(folder.path(), "r --frames disk/f");
+  EXPECT_EQ(shell.status, 2) << shell.said;
+  EXPECT_EQ(shell.said.rfind("minefield-replay: cannot write ", 0), 0U) << shell.said;
+  EXPECT_EQ(std::count(shell.said.begin(), shell.said.end(), '\n'), 1) << shell.said;
+  ASSERT_TRUE(fs::exists(disk / "f" / "0001.png")) << "the disk was too small for one frame";
+  for (const auto& entry : fs::directory_iterator(disk / "f")) {
+    ASSERT_GE(ReadFile(entry.path()).size(), 12U) << entry.path();
+    EXPECT_EQ(ReadFile(entry.path()).substr(1, 3), "PNG") << entry.path();
+    EXPECT_EQ(ReadFile(entry.path()).substr(ReadFile(entry.path()).size() - 8, 4), "IEND") << entry.path();
+  }
 }
 
 }  // namespace

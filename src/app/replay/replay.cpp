@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,8 +76,11 @@ std::vector<std::string> OtherPictures(const platform::Session& session) {
                      : platform::FileDigest(file.opened.path);
       }
       known = found.emplace(picture.name, std::move(digest)).first;
+      if (known->second != picture.digest) other.push_back(picture.name);
+    } else if (known->second != picture.digest &&
+               std::find(other.begin(), other.end(), picture.name) == other.end()) {
+      other.push_back(picture.name);
     }
-    if (known->second != picture.digest) other.push_back(picture.name);
   }
   return other;
 }

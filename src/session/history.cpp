@@ -238,8 +238,8 @@ bool IsKeptGame(const std::string& path) {
   struct stat file {};
   struct stat other {};
   // A file still to be made in the folder is the folder's too.
-  std::string parent = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-  if (parent.empty()) parent = "/";
+  const size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
   if (stat(parent.c_str(), &file) == 0 && stat(SessionsFolder().c_str(), &other) == 0 && file.st_dev == other.st_dev &&
       file.st_ino == other.st_ino) {
     return true;

@@ -468,9 +468,9 @@ class LostList : public Program, public ::testing::WithParamInterface<LostListCa
 TEST_P(LostList, IsToldWithStatus2) {
   std::string sessions;
   for (int i = 0; i < 200; ++i) {
-    const auto path = art_.path() / ("s" + std::to_string(i));
+    const auto path = art_.path() / std::string("s").append(std::to_string(i));
     std::ofstream(path) << "minefield session format 2.0\nstarted 2026-01-01T00:00:00+0000\n1 x\n";
-    sessions += " " + path.string();
+    sessions.append(" ").append(path.string());
   }
   std::string long_keys = "minefield session format 2.0\n1 x\n";
   for (int i = 0; i < 30000; ++i) long_keys += "1 Right\n";

@@ -71,6 +71,12 @@ bool GameWindow::Open() {
   // No key the game takes is composed, so an empty table serves, unless
   // the player named a table of their own.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // With no Wayland display to be had (neither its name nor the runtime
+  // folder its socket is in), SDL isn't sent to look for one: the Wayland
+  // library would print a line of its own.
+  const bool no_wayland = std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+                          std::getenv("XDG_RUNTIME_DIR") == nullptr;
+  if (no_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   // Only the last attempt's reason is told.
   std::string reason;
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
@@ -80,7 +86,7 @@ bool GameWindow::Open() {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      reason = SdlReason("no display");
+      reason = no_wayland ? "no display to open a window on" : SdlReason("no display");
       break;
     }
     if (!ShowsOnAScreen()) {
@@ -92,7 +98,8 @@ bool GameWindow::Open() {
     if (window_ == nullptr) SDL_Quit();
   }
   if (window_ == nullptr) {
-    ReportError(reason);
+    if (reason != told_) ReportError(reason);
+    told_ = reason;
     return false;
   }
   SDL_StartTextInput();

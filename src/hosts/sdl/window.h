@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dos/host.h"
@@ -49,6 +50,9 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   int display_fd_ = -1;
   bool shown_once_ = false;
+  // The reason told when the window couldn't be opened: a program that
+  // asks again hears it once.
+  std::string told_;
   // The frame on the window, for repainting it whole without showing a
   // half-drawn screen.
   struct ShownFrame {

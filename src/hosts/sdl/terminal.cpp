@@ -1,6 +1,8 @@
 // The terminal: the text screen as its output, and waiting for its keys.
 #include "hosts/sdl/terminal.h"
 
+#include <fcntl.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -147,15 +149,26 @@ Terminal::Terminal() : input_(isatty(STDIN_FILENO) == 1), output_(isatty(STDOUT_
   for (auto& row : last_.cells) {
     for (TextCell& cell : row) cell = {' ', 0x07};
   }
+  // Standard output elsewhere (a pipe to tee, a file) while the keys come
+  // from the terminal: the text screen (the closing screen, which waits for
+  // a key there) is shown on that terminal, not left unseen.
+  if (output_) {
+    screen_fd_ = STDOUT_FILENO;
+  } else if (input_) {
+    screen_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
 }
 
-Terminal::~Terminal() { Restore(); }
+Terminal::~Terminal() {
+  Restore();
+  if (screen_fd_ >= 0 && screen_fd_ != STDOUT_FILENO) close(screen_fd_);
+}
 
 bool Terminal::has_input() const { return input_ && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
 void Terminal::Show(const TextScreen& console) {
   if (SameScreen(console, last_)) return;
-  if (output_) WriteAll(STDOUT_FILENO, TextScreenForTerminal(console, shown_ ? last_.cursor_row : -1));
+  if (screen_fd_ >= 0) WriteAll(screen_fd_, TextScreenForTerminal(console, shown_ ? last_.cursor_row : -1));
   shown_ = true;
   last_ = console;
 }
@@ -165,7 +178,9 @@ void Terminal::ShowAtEnd(const TextScreen& console) {
     Show(console);
     return;
   }
-  WriteAll(STDOUT_FILENO, NewLinesAsPlainText(console, last_));
+  const std::string lines = NewLinesAsPlainText(console, last_);
+  Show(console);
+  WriteAll(STDOUT_FILENO, lines);
   last_ = console;
 }
 

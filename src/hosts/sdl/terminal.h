@@ -33,7 +33,7 @@ void ReportError(std::string_view reason);
 class Terminal {
  public:
   // Standard input being a terminal makes the closing screen wait; standard
-  // output being one shows the text screen there.
+  // output being one shows the text screen there, else that terminal does.
   Terminal();
   ~Terminal();
   Terminal(const Terminal&) = delete;
@@ -66,6 +66,9 @@ class Terminal {
  private:
   bool input_;
   bool output_;
+  // Where the text screen is shown: standard output when it is a terminal,
+  // else the terminal the keys come from; -1 for none.
+  int screen_fd_ = -1;
   bool shown_ = false;
   TextScreen last_{};
 };

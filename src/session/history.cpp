@@ -198,8 +198,8 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
                    "goes on without it\n",
                    kMostNamesAMoment, (base + std::string(kSuffix)).c_str());
     } else {
-      std::fprintf(stderr, "minefield: can't record the session in %s: %s; the game goes on without it\n",
-                   path.c_str(), std::strerror(error));
+      std::fprintf(stderr, "minefield: can't record the session in %s: %s; the game goes on without it\n", path.c_str(),
+                   std::strerror(error));
     }
     return std::make_unique<SessionFile>(path, -1);
   }

@@ -96,6 +96,9 @@ class RecordingHost : public Host {
   void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
   // Whether the program ever had its graphics screen.
   bool screen_opened() const { return screen_opened_; }
+  // The looks' moments from another clock (a tool playing at a player's
+  // pace), in milliseconds since the start; the steady clock by default.
+  void SetMilliseconds(std::function<uint64_t()> milliseconds) { milliseconds_ = std::move(milliseconds); }
 
  private:
   uint64_t Milliseconds() const;
@@ -106,6 +109,7 @@ class RecordingHost : public Host {
   bool screen_opened_ = false;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
+  std::function<uint64_t()> milliseconds_;
   KeyBurst keys_;
 };
 

@@ -13,9 +13,9 @@
 
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "session/session.h"
@@ -264,39 +264,38 @@ TEST_P(KeptSessionStarts, TheOldestPlayedGoFirstAndNoMoreThanNeeded) {
   EXPECT_EQ(platform::KeptSessions(sessions), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, KeptSessionStarts,
-    ::testing::Values(
-        // Games named on a later day than they were played; then two games
-        // with the clock set back: the one played just before stays.
-        StartCase{"clock_set_back",
-                  {{"2026-06-01T10-00-00.000Z.session", "2024-01-01T10:00:00+0000", 100},
-                   {"2026-06-02T10-00-00.000Z.session", "2024-01-02T10:00:00+0000", 100},
-                   {"2025-03-01T10-00-00.000Z.session", "2025-03-01T11:00:00+0100", 100},
-                   {"2025-03-01T11-00-00.000Z.session", "2025-03-01T12:00:00+0100", 100}},
-                  {3, 1000000},
-                  {"2025-03-01T10-00-00.000Z.session", "2025-03-01T11-00-00.000Z.session",
-                   "2026-06-02T10-00-00.000Z.session"}},
-        // A large game named after the small ones but played before them:
-        // it alone goes, which brings the folder within its size.
-        StartCase{"the_large_one_played_first",
-                  {{"2026-01-01T00-00-01.000Z.session", "2026-01-01T00:00:01+0000", 100},
-                   {"2026-01-01T00-00-02.000Z.session", "2026-01-01T00:00:02+0000", 100},
-                   {"2026-01-01T00-00-03.000Z.session", "2025-12-31T00:00:00+0000", 5000},
-                   {"2026-01-02T00-00-00.000Z.session", "2026-01-02T00:00:00+0000", 100}},
-                  {10, 1000},
-                  {"2026-01-01T00-00-01.000Z.session", "2026-01-01T00-00-02.000Z.session",
-                   "2026-01-02T00-00-00.000Z.session"}},
-        // An offset counts: 01:30+0200 is before 00:00 UTC; a file with no
-        // started line counts by its name (UTC).
-        StartCase{"offsets_and_names",
-                  {{"2026-01-01T00-00-00.000Z.session", "2026-01-01T01:30:00+0200", 100},
-                   {"2026-01-01T00-30-00.000Z.session", "", 100},
-                   {"2025-12-31T00-00-00.000Z.session", "2026-01-01T00:10:00+0000", 100},
-                   {"2026-01-02T00-00-00.000Z.session", "2026-01-02T00:00:00+0000", 100}},
-                  {2, 1000000},
-                  {"2026-01-01T00-30-00.000Z.session", "2026-01-02T00-00-00.000Z.session"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, KeptSessionStarts,
+                         ::testing::Values(
+                             // Games named on a later day than they were played; then two games
+                             // with the clock set back: the one played just before stays.
+                             StartCase{"clock_set_back",
+                                       {{"2026-06-01T10-00-00.000Z.session", "2024-01-01T10:00:00+0000", 100},
+                                        {"2026-06-02T10-00-00.000Z.session", "2024-01-02T10:00:00+0000", 100},
+                                        {"2025-03-01T10-00-00.000Z.session", "2025-03-01T11:00:00+0100", 100},
+                                        {"2025-03-01T11-00-00.000Z.session", "2025-03-01T12:00:00+0100", 100}},
+                                       {3, 1000000},
+                                       {"2025-03-01T10-00-00.000Z.session", "2025-03-01T11-00-00.000Z.session",
+                                        "2026-06-02T10-00-00.000Z.session"}},
+                             // A large game named after the small ones but played before them:
+                             // it alone goes, which brings the folder within its size.
+                             StartCase{"the_large_one_played_first",
+                                       {{"2026-01-01T00-00-01.000Z.session", "2026-01-01T00:00:01+0000", 100},
+                                        {"2026-01-01T00-00-02.000Z.session", "2026-01-01T00:00:02+0000", 100},
+                                        {"2026-01-01T00-00-03.000Z.session", "2025-12-31T00:00:00+0000", 5000},
+                                        {"2026-01-02T00-00-00.000Z.session", "2026-01-02T00:00:00+0000", 100}},
+                                       {10, 1000},
+                                       {"2026-01-01T00-00-01.000Z.session", "2026-01-01T00-00-02.000Z.session",
+                                        "2026-01-02T00-00-00.000Z.session"}},
+                             // An offset counts: 01:30+0200 is before 00:00 UTC; a file with no
+                             // started line counts by its name (UTC).
+                             StartCase{"offsets_and_names",
+                                       {{"2026-01-01T00-00-00.000Z.session", "2026-01-01T01:30:00+0200", 100},
+                                        {"2026-01-01T00-30-00.000Z.session", "", 100},
+                                        {"2025-12-31T00-00-00.000Z.session", "2026-01-01T00:10:00+0000", 100},
+                                        {"2026-01-02T00-00-00.000Z.session", "2026-01-02T00:00:00+0000", 100}},
+                                       {2, 1000000},
+                                       {"2026-01-01T00-30-00.000Z.session", "2026-01-02T00-00-00.000Z.session"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Runs check in a child process as a user who owns nothing here (when run
 // as root), so that modes are kept to; its exit status is the result.

@@ -10,7 +10,7 @@
 
 #include "app/memory_to_start.h"
 #include "app/replay/replay.h"
-#include "app/replay/summary.h"
+#include "history/summary.h"
 #include "session/session.h"
 
 static int Replay(int argc, char** argv);
@@ -38,14 +38,14 @@ static int LostStandardOutput() {
 // output; status 1 when a session could not be read (each told on standard
 // error too), 2 when the list is lost.
 static int Summary(const replay::Options& options, const std::vector<std::string>& files) {
-  const std::vector<replay::Game> games = replay::ReplayGames(files, {options.art_dir});
+  const std::vector<history::Game> games = history::ReplayGames(files, {options.art_dir});
   bool unread = false;
-  for (const replay::Game& game : games) {
+  for (const history::Game& game : games) {
     if (game.error.empty()) continue;
     unread = true;
     std::fprintf(stderr, "minefield-replay: %s: %s\n", platform::Shown(game.path).c_str(), game.error.c_str());
   }
-  if (!WriteStandardOutput(replay::SummaryText(games))) return LostStandardOutput();
+  if (!WriteStandardOutput(history::SummaryText(games))) return LostStandardOutput();
   return unread ? 1 : 0;
 }
 
@@ -93,8 +93,9 @@ static int Replay(int argc, char** argv) {
     return WriteStandardOutput(replay::Usage()) ? 0 : LostStandardOutput();
   }
   if (options->show_version) {
-    return WriteStandardOutput("minefield-replay " + std::string(platform::GameVersion()) + "\n") ? 0
-                                                                                                 : LostStandardOutput();
+    return WriteStandardOutput("minefield-replay " + std::string(platform::GameVersion()) + "\n")
+               ? 0
+               : LostStandardOutput();
   }
   if (!summary.empty()) return Summary(*options, summary);
   for (size_t start = 0; start < options->session_note.size();) {

@@ -22,6 +22,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
 #include "session/recording_host.h"
@@ -59,40 +60,6 @@ static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
   }
 }
 
-// The pictures a session names that the art folder holds otherwise, or not
-// at all, as the program would find them.
-std::vector<std::string> OtherPictures(const platform::Session& session) {
-  std::vector<std::string> other;
-  // A name given again is the same file: its digest is made once.
-  std::map<std::string, std::string, std::less<>> found;
-  for (const platform::SessionPicture& picture : session.pictures) {
-    auto known = found.find(picture.name);
-    if (known == found.end()) {
-      RecordFile file;
-      std::string digest;
-      if (OpenRecordFile(file, picture.name, 1)) {
-        digest = file.opened.bytes != nullptr
-                     ? platform::Digest(file.opened.bytes, static_cast<size_t>(file.opened.size))
-                     : platform::FileDigest(file.opened.path);
-      }
-      known = found.emplace(picture.name, std::move(digest)).first;
-      if (known->second != picture.digest) other.push_back(picture.name);
-    } else if (known->second != picture.digest &&
-               std::find(other.begin(), other.end(), picture.name) == other.end()) {
-      other.push_back(picture.name);
-    }
-  }
-  return other;
-}
-
-std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders) {
-  if (session.pictures.empty()) return {};
-  platform::SetFileFolders(folders);
-  std::vector<std::string> other = OtherPictures(session);
-  platform::SetFileFolders({"."});
-  return other;
-}
-
 static void AddNote(Options& options, const std::string& note) {
   options.session_note += (options.session_note.empty() ? "" : "\n") + options.session + ": " + note;
 }
@@ -108,7 +75,7 @@ static bool LoadSession(Options& options, std::string& error) {
   options.keys = platform::SessionKeyScript(*session);
   options.recorded_end = session->end;
   for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
-  const std::vector<std::string> other = OtherPictures(*session, {options.art_dir});
+  const std::vector<std::string> other = history::OtherPictures(*session, {options.art_dir});
   if (!other.empty()) {
     std::string names;
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + platform::Shown(name);
@@ -294,7 +261,8 @@ bool ClockFile(Parsed& p, std::string_view, std::string_view value, std::string&
   if (!ReadOptionFile("--clock-file", p.options.clock_file, text, error)) return false;
   const size_t first = text.find_first_not_of(" \t\r\n");
   const std::string_view readings =
-      first == std::string::npos ? std::string_view() : std::string_view(text).substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+      first == std::string::npos ? std::string_view()
+                                 : std::string_view(text).substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
   if (ParseClock(readings, p.options.clock)) return true;
   error = "--clock-file: '" + p.options.clock_file + "' holds whole numbers joined by commas, not '" +
           platform::Echo(readings) + "'";
@@ -449,16 +417,17 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     for (size_t b = a + 1; b < std::size(outputs); ++b) {
       const std::string& first = *outputs[a].second;
       const std::string& second = *outputs[b].second;
-      if (first.empty() || second.empty() || outputs[b].second == &options.frames_dir ||
-          HandedDescriptor(first) >= 0 || HandedDescriptor(second) >= 0) {
+      if (first.empty() || second.empty() || outputs[b].second == &options.frames_dir || HandedDescriptor(first) >= 0 ||
+          HandedDescriptor(second) >= 0) {
         continue;
       }
       struct stat one {};
       struct stat other {};
       if (stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && S_ISREG(one.st_mode) &&
           one.st_dev == other.st_dev && one.st_ino == other.st_ino) {
-        return refuse(std::string(outputs[a].first) + " and " + outputs[b].first + " name one file, '" + first +
-                      "' and '" + second + "'");
+        std::string why = std::string(outputs[a].first) + " and " + outputs[b].first;
+        why.append(" name one file, '").append(first).append("' and '").append(second).append("'");
+        return refuse(why);
       }
     }
   }

@@ -4,8 +4,8 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "dos/host.h"

@@ -2,7 +2,6 @@
 #include "hosts/sdl/terminal.h"
 
 #include <fcntl.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>

@@ -12,8 +12,8 @@
 #include <new>
 #include <string>
 
-#include "dos/run.h"
 #include "dos/disk_files.h"
+#include "dos/run.h"
 #include "dos/screen.h"
 #include "picture/picture.h"
 #include "support/test_support.h"
@@ -130,8 +130,8 @@ TEST(SdlHost, NamesThePictureARunTimeErrorIsAbout) {
   std::filesystem::remove_all(folder);
   EXPECT_EQ(end.status, 100);
   EXPECT_EQ(out.rfind("Runtime error 100 at ", 0), 0U) << out;
-  EXPECT_EQ(err, "minefield: the picture " + (folder / "bomb.vlk").string() +
-                     " could not be read (run-time error 100)\n");
+  EXPECT_EQ(err,
+            "minefield: the picture " + (folder / "bomb.vlk").string() + " could not be read (run-time error 100)\n");
 }
 
 }  // namespace

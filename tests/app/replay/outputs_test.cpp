@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Known one only once made, as on a folder that ignores
                       // case (a.txt and A.TXT): a link up through a linked
                       // folder, which its spelling doesn't show.
-                      OnePlaceCase{"OneOnlyOnceMade", "mkdir -p ../other/deep && ln -s ../other/deep sub && ln -s sub/../new.txt link",
+                      OnePlaceCase{"OneOnlyOnceMade",
+                                   "mkdir -p ../other/deep && ln -s ../other/deep sub && ln -s sub/../new.txt link",
                                    "--report link --console ../other/new.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 

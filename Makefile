@@ -55,6 +55,7 @@ test: build web
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --preset asan --test-dir $(ASAN_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=30 scripts/fuzz
+	@echo "make test: every test passed: the normal build, the page, the Release build, the sanitizers, the fuzzer"
 
 ## play-build: the Release build (preset release) of PLAY_TARGETS in build-release/
 play-build:

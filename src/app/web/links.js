@@ -15,21 +15,22 @@ export function toModule(text) {
 
 // The link's query from minefield_session_link's answer: the clock
 // readings (none: the seed 0) on the first line, the keys after it; empty
-// when the answer is no link.
-export function linkQuery(answer) {
+// when the answer is no link. A game played with no screen (a nographics=1
+// link's) replays so only with it.
+export function linkQuery(answer, noGraphics = false) {
   const cut = answer.indexOf('\n');
   if (cut < 0) return '';
   return '?' + (answer.slice(0, cut) ? 'clock=' + answer.slice(0, cut) + '&' : 'seed=0&') +
-         'keys=' + encodeURIComponent(answer.slice(cut + 1));
+         'keys=' + encodeURIComponent(answer.slice(cut + 1)) + (noGraphics ? '&nographics=1' : '');
 }
 
 // A session's text as a replay link of this page ('' when it makes none).
-export function replayLink(text) {
+export function replayLink(text, noGraphics = false) {
   const Module = globalThis.Module;
   const bytes = toModule(text);
   const answer = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
   Module._free(bytes.where);
-  const query = linkQuery(answer);
+  const query = linkQuery(answer, noGraphics);
   return query ? location.origin + location.pathname + query : '';
 }
 

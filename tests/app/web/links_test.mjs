@@ -9,6 +9,7 @@ test('a session\'s link: its clock readings, else the seed 0, and its keys', () 
   assert.strictEqual(linkQuery('\nRight Space'), '?seed=0&keys=Right%20Space');
   assert.strictEqual(linkQuery('100,250\nEnter | Esc'), '?clock=100,250&keys=Enter%20%7C%20Esc');
   assert.strictEqual(linkQuery(''), '', 'no line: no link');
+  assert.strictEqual(linkQuery('\nx', true), '?seed=0&keys=x&nographics=1', 'a game with no screen keeps it');
 });
 
 test('the seed: a whole number modulo 2^32; anything else is none', () => {

@@ -5,6 +5,7 @@
 // sessions in under 1 s.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "dos/record_file.h"
 #include "dos/run.h"
+#include "history/pictures.h"
 #include "history/summary.h"
 #include "hosts/headless/headless_host.h"
 #include "session/key_script.h"
@@ -78,6 +80,22 @@ BENCHMARK(BM_SameKeysHeadlessAlone)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(2.0);
+
+// A 4 KB session that names a 256 MB file as a picture 50 times: the check
+// of its pictures opens the file once and reads none of it (larger than any
+// session). The goal: well under 50 ms, where each line read it whole.
+void BM_PicturesOfALargeFileChecked(benchmark::State& state) {
+  test_support::TempDir folder;
+  { std::ofstream(folder.path() / "huge.vlk"); }
+  std::filesystem::resize_file(folder.path() / "huge.vlk", 256ULL << 20);
+  platform::Session session;
+  for (int i = 0; i < 50; ++i) session.pictures.push_back({"huge.vlk", "xxh128:00000000000000000000000000000000"});
+  size_t other = 0;
+  for (auto _ : state) other += history::OtherPictures(session, {folder.path().string()}).size();
+  if (other != static_cast<size_t>(state.iterations())) throw std::logic_error("the large file was not told once");
+}
+
+BENCHMARK(BM_PicturesOfALargeFileChecked)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -550,8 +550,8 @@ bool PrintedCommand(const Options& options, std::string& line, std::string& note
   Options shorter = options;
   std::string added;  // the options that read the files
   std::string where;  // what went where, for the note
-  // The keys first, then the clock readings too when the line is still too
-  // long: each into a file beside the session.
+  // The longer of the keys and the clock readings goes into a file beside
+  // the session, then the other too when the line is still too long.
   const auto move_out = [&](const char* what, const char* suffix, const char* option, const std::string& text) {
     const std::string path = options.session + suffix;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -565,17 +565,23 @@ bool PrintedCommand(const Options& options, std::string& line, std::string& note
     where += (where.empty() ? "the " : " and the ") + std::string(what) + " are in " + path;
     return true;
   };
-  if (!options.keys.empty()) {
-    if (!move_out("keys", ".keys", "--keys-file", options.keys)) return false;
+  std::string clock;
+  for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+  const auto move_keys = [&] {
+    if (shorter.keys.empty()) return true;
     shorter.keys.clear();
-  }
-  if (CommandLine(shorter).size() + added.size() > kMostCommandBytes && !options.clock.empty()) {
-    std::string clock;
-    for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
-    if (!move_out("clock readings", ".clock", "--clock-file", clock)) return false;
+    return move_out("keys", ".keys", "--keys-file", options.keys);
+  };
+  const auto move_clock = [&] {
+    if (shorter.clock.empty()) return true;
     shorter.clock.clear();
     shorter.seed = 0;
-  }
+    return move_out("clock readings", ".clock", "--clock-file", clock);
+  };
+  const auto too_long = [&] { return CommandLine(shorter).size() + added.size() > kMostCommandBytes; };
+  const bool keys_first = options.keys.size() >= clock.size();
+  if (!(keys_first ? move_keys() : move_clock())) return false;
+  if (too_long() && !(keys_first ? move_clock() : move_keys())) return false;
   line = CommandLine(shorter);
   line.insert(line.size() - 1, added);
   note = "too many for one command line: " + where;

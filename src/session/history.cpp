@@ -103,7 +103,7 @@ std::vector<std::string> SessionsByStart(const std::string& folder) {
 // The last session becomes this file under a fresh name, then takes the
 // old name at once: a game still writing the last one keeps its own. A
 // fresh name left by a game killed between the two goes first.
-void MakeLastSession(const std::string& path, const std::string& last_path) {
+void MakeLastSession(const std::string& path, const std::string& last_path, const FailureReport& report) {
   const std::string state = last_path.substr(0, last_path.rfind('/'));
   const std::string prefix = last_path.substr(last_path.rfind('/') + 1) + ".";
   if (DIR* dir = opendir(state.c_str())) {
@@ -116,11 +116,14 @@ void MakeLastSession(const std::string& path, const std::string& last_path) {
     closedir(dir);
   }
   const std::string fresh = last_path + "." + path.substr(path.rfind('/') + 1);
+  const auto tell = [&](int error) {
+    if (report) report("can't make " + last_path + " the last session: " + std::strerror(error));
+  };
   if (link(path.c_str(), fresh.c_str()) != 0 &&
       symlink(("sessions/" + path.substr(path.rfind('/') + 1)).c_str(), fresh.c_str()) != 0) {
-    std::fprintf(stderr, "minefield: can't make %s the last session: %s\n", last_path.c_str(), std::strerror(errno));
+    tell(errno);
   } else if (rename(fresh.c_str(), last_path.c_str()) != 0) {
-    std::fprintf(stderr, "minefield: can't make %s the last session: %s\n", last_path.c_str(), std::strerror(errno));
+    tell(errno);
     unlink(fresh.c_str());
   }
 }
@@ -128,7 +131,7 @@ void MakeLastSession(const std::string& path, const std::string& last_path) {
 // A last session from before the games were kept (a file of its own, not a
 // link into the folder) is kept with them, named by when it was last
 // written; one that is no session (no game could come of it) is not.
-void ImportEarlierLastSession(const std::string& folder, const std::string& last_path) {
+void ImportEarlierLastSession(const std::string& folder, const std::string& last_path, const FailureReport& report) {
   struct stat st {};
   std::string error;
   if (lstat(last_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
@@ -139,8 +142,8 @@ void ImportEarlierLastSession(const std::string& folder, const std::string& last
   gmtime_r(&st.st_mtim.tv_sec, &then);
   char name[64];
   std::strftime(name, sizeof name, "/%Y-%m-%dT%H-%M-%S.000Z.session", &then);
-  if (link(last_path.c_str(), (folder + name).c_str()) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "minefield: can't keep %s with the games: %s\n", last_path.c_str(), std::strerror(errno));
+  if (link(last_path.c_str(), (folder + name).c_str()) != 0 && errno != EEXIST && report) {
+    report("can't keep " + last_path + " with the games: " + std::strerror(errno));
   }
 }
 
@@ -152,7 +155,7 @@ std::string SessionsFolder() {
   return last.substr(0, last.rfind('/')) + "/sessions";
 }
 
-static std::string LocalTime(std::time_t seconds) {
+std::string LocalTime(std::time_t seconds) {
   std::tm local{};
   localtime_r(&seconds, &local);
   char when[64];
@@ -163,7 +166,11 @@ static std::string LocalTime(std::time_t seconds) {
 std::string LocalTimeNow() { return LocalTime(std::time(nullptr)); }
 
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
-                                            const HistoryLimits& limits, std::string& started) {
+                                            const HistoryLimits& limits, std::string& started,
+                                            const FailureReport& report) {
+  auto tell = [&report](const std::string& line) {
+    if (report) report(line);
+  };
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -178,10 +185,10 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
   std::string path;
   int fd = -1;
   int error = 0;
-  // A folder that can't be made is the reason, not the file missing in it.
   if (!MakeFoldersFor(base)) {
-    error = errno;
-    path = folder;
+    const int error = errno;
+    tell("can't record the session in " + folder + ": " + std::strerror(error) + "; the game goes on without it");
+    return std::make_unique<SessionFile>(base + std::string(kSuffix), -1, report);
   }
   // A name another game took first is never opened: the next one is tried.
   for (int n = 1; n <= kMostNamesAMoment && fd < 0 && error == 0; ++n) {
@@ -193,30 +200,28 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
   }
   if (fd < 0) {
     if (error == 0) {
-      std::fprintf(stderr,
-                   "minefield: can't record the session: the %d names of games started at %s are all taken; the game "
-                   "goes on without it\n",
-                   kMostNamesAMoment, (base + std::string(kSuffix)).c_str());
+      tell("can't record the session: the " + std::to_string(kMostNamesAMoment) + " names of games started at " + base +
+           std::string(kSuffix) + " are all taken; the game goes on without it");
     } else {
-      std::fprintf(stderr, "minefield: can't record the session in %s: %s; the game goes on without it\n", path.c_str(),
-                   std::strerror(error));
+      tell("can't record the session in " + path + ": " + std::strerror(error) + "; the game goes on without it");
     }
-    return std::make_unique<SessionFile>(path, -1);
+    return std::make_unique<SessionFile>(path, -1, report);
   }
   PruneSessions(folder, limits, path);
-  auto file = std::make_unique<SessionFile>(path, fd);
+  auto file = std::make_unique<SessionFile>(path, fd, report);
   // The last session changes once the game's first text is written: a game
   // that could write nothing (a full disk) leaves the last one as it was.
   if (!last_path.empty()) {
-    file->KeepWhenWritten([folder, last_path, path] {
-      ImportEarlierLastSession(folder, last_path);
-      MakeLastSession(path, last_path);
+    file->KeepWhenWritten([folder, last_path, path, report] {
+      ImportEarlierLastSession(folder, last_path, report);
+      MakeLastSession(path, last_path, report);
     });
   }
   return file;
 }
 
-void ForgetKeptSession(const std::string& path, const std::string& folder, const std::string& last_path) {
+void ForgetKeptSession(const std::string& path, const std::string& folder, const std::string& last_path,
+                       const FailureReport& report) {
   struct stat game {};
   struct stat last {};
   const bool was_last = !last_path.empty() && stat(path.c_str(), &game) == 0 && stat(last_path.c_str(), &last) == 0 &&
@@ -228,7 +233,7 @@ void ForgetKeptSession(const std::string& path, const std::string& folder, const
   if (kept.empty()) {
     unlink(last_path.c_str());
   } else {
-    MakeLastSession(kept.back(), last_path);
+    MakeLastSession(kept.back(), last_path, report);
   }
 }
 

@@ -3,6 +3,7 @@
 // the time it started, the oldest removed once the folder passes its limits;
 // the last-session file stays the newest of them.
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,18 +27,22 @@ struct HistoryLimits {
 // name, so two games never share one). The oldest sessions (by their
 // start) go until the folder is within limits. last_path (when not empty)
 // is made the same file once the game's first text is written; a file whose
-// first text can't be written is removed. started is the start time for the session's started line. A
-// failure is reported once on standard error, as a SessionFile's is.
+// first text can't be written is removed. started is the start time for the
+// session's started line. Each failure is told to report in a line of its
+// own, as a SessionFile's is; the file's own goes on to it.
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
-                                            const HistoryLimits& limits, std::string& started);
+                                            const HistoryLimits& limits, std::string& started,
+                                            const FailureReport& report = {});
 
-// Now in local time, as a session's started line gives it
-// ("2026-12-24T18:20:05+0100").
+// A time in local time, as a session's started line gives it
+// ("2026-12-24T18:20:05+0100"), and now so.
+std::string LocalTime(std::time_t seconds);
 std::string LocalTimeNow();
 
 // A kept game not worth keeping (one that never opened its screen) goes;
 // when it was the last session, the newest game kept is that again.
-void ForgetKeptSession(const std::string& path, const std::string& folder, const std::string& last_path);
+void ForgetKeptSession(const std::string& path, const std::string& folder, const std::string& last_path,
+                       const FailureReport& report = {});
 
 // Whether path names a kept game: the last session or a file in the kept
 // sessions' folder, by any name (a link to the last session too).

@@ -179,10 +179,10 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
     while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
-  testing::internal::CaptureStderr();
-  auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started);
+  std::string said;
+  auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started,
+                                         [&said](const std::string& line) { said += line + "\n"; });
   for (int i = 0; i < 100 && !second->failed(); ++i) second->Write(std::string(4096, '0') + "\n");
-  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(second->failed());
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();
@@ -333,17 +333,15 @@ TEST(KeptSessions, AFolderThatCantBeReadIsTold) {
   const std::string state = (folder.path() / "state").string();
   std::filesystem::create_directory(state);
   chmod(state.c_str(), 0555);
-  const std::string said = (folder.path() / "said").string();
   EXPECT_EQ(AsAnotherUser([&] {
-              if (std::freopen(said.c_str(), "w", stderr) == nullptr) return 2;
               std::string started;
-              const bool failed =
-                  platform::NewKeptSession(state + "/sessions", state + "/last-session", {}, started)->failed();
-              std::fflush(stderr);
-              return failed ? 0 : 1;
+              std::string told;
+              const auto file = platform::NewKeptSession(state + "/sessions", state + "/last-session", {}, started,
+                                                         [&](const std::string& line) { told += line; });
+              return file->failed() && told.find(std::strerror(EACCES)) != std::string::npos ? 0 : 1;
             }),
-            0);
-  EXPECT_NE(Read(said).find(std::strerror(EACCES)), std::string::npos) << Read(said);
+            0)
+      << "the folder's own reason, not a file missing in it";
 }
 
 // What a start finds in the state folder from before: a last session that is

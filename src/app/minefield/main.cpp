@@ -110,10 +110,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::SessionWriter> writer;
     std::unique_ptr<platform::RecordingHost> recorder;
     std::string started;
+    // A session's file that fails is told at once, and the game goes on.
+    const platform::FailureReport report = [](const std::string& line) {
+      std::fprintf(stderr, "minefield: %s\n", line.c_str());
+    };
     if (keep) {
-      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started);
+      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started, report);
     } else if (!record.empty()) {
-      file = std::make_unique<platform::SessionFile>(record, false);
+      file = std::make_unique<platform::SessionFile>(record, false, report);
       started = platform::LocalTimeNow();
     }
     if (file != nullptr) {
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
       const std::string path = file->path();
       recorder.reset();
       file.reset();
-      platform::ForgetKeptSession(path, platform::SessionsFolder(), platform::LastSessionPath());
+      platform::ForgetKeptSession(path, platform::SessionsFolder(), platform::LastSessionPath(), report);
     }
     return status;
   } catch (const std::exception& failure) {

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <stdexcept>
 
 #include "app/art_folder.h"
 #include "app/command_line.h"
@@ -22,6 +21,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "files/whole_file.h"
 #include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
@@ -32,47 +32,17 @@
 
 namespace replay {
 
-// A whole number of up to 20 digits, modulo 2^32 as the clock counts: read
-// in two halves of at most ten digits, each of which a uint64_t holds.
-static bool ParseSeed(std::string_view text, uint32_t& seed) {
-  if (text.empty() || text.size() > 20) return false;
-  const size_t split = text.size() > 10 ? text.size() - 10 : 0;
-  uint64_t high = 0;
-  uint64_t low = 0;
-  if ((split > 0 && !platform::ReadWholeNumber(text.substr(0, split), UINT64_MAX, high)) ||
-      !platform::ReadWholeNumber(text.substr(split), UINT64_MAX, low)) {
-    return false;
-  }
-  seed = static_cast<uint32_t>(high * 10000000000U + low);  // wraps modulo 2^32 (and 2^64): meant
-  return true;
-}
-
-static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
-  readings.clear();
-  size_t pos = 0;
-  for (;;) {
-    const size_t comma = text.find(',', pos);
-    uint32_t reading = 0;
-    if (!ParseSeed(text.substr(pos, comma - pos), reading)) return false;
-    readings.push_back(reading);
-    if (comma == std::string_view::npos) return true;
-    pos = comma + 1;
-  }
-}
-
 static void AddNote(Options& options, const std::string& note) {
   options.session_note += (options.session_note.empty() ? "" : "\n") + options.session + ": " + note;
 }
 
 // The clock and the keys from a session file.
 static bool LoadSession(Options& options, std::string& error) {
-  const auto session = platform::ReadSessionFile(options.session, error);
+  auto session = platform::ReadSessionFile(options.session, error);
   if (!session) {
     error = "--session: " + options.session + ": " + error;
     return false;
   }
-  options.clock = session->clock;
-  options.keys = platform::SessionKeyScript(*session);
   options.recorded_end = session->end;
   for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
   const std::vector<std::string> other = history::OtherPictures(*session, {options.art_dir});
@@ -81,32 +51,24 @@ static bool LoadSession(Options& options, std::string& error) {
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + platform::Shown(name);
     AddNote(options, "played with other pictures than these (" + names + "): the replay may differ from the game");
   }
+  options.played = std::move(*session);
   return true;
 }
 
 // The text of a file an option names, read as a session is: at most so
 // many bytes; false with the reason in error.
 static bool ReadOptionFile(const char* option, const std::string& path, std::string& text, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  const auto refuse = [&](const std::string& why) {
-    error = std::string(option) + ": can't read '" + path + "': " + why;
-    if (fd >= 0) close(fd);
+  const platform::WholeFile whole = platform::ReadWholeFile(path, platform::kMostSessionBytes, platform::Opening::Wait);
+  if (whole.result == platform::WholeFileRead::TooLarge) {
+    error = std::string(option) + ": can't read '" + path + "': larger than " +
+            std::to_string(platform::kMostSessionBytes >> 20) + " MB, more than a session";
     return false;
-  };
-  if (fd < 0) return refuse(std::strerror(errno));
-  text.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return refuse(std::strerror(errno));
-    if (got == 0) break;
-    if (text.size() + static_cast<size_t>(got) > platform::kMostSessionBytes) {
-      return refuse("larger than " + std::to_string(platform::kMostSessionBytes >> 20) + " MB, more than a session");
-    }
-    text.append(buffer, static_cast<size_t>(got));
   }
-  close(fd);
+  if (whole.result != platform::WholeFileRead::Read) {
+    error = std::string(option) + ": can't read '" + path + "': " + std::strerror(whole.error);
+    return false;
+  }
+  text.assign(whole.bytes.begin(), whole.bytes.end());
   return true;
 }
 
@@ -225,6 +187,7 @@ namespace {
 // The options as read, with what is checked once they all are.
 struct Parsed {
   Options options;
+  std::vector<uint32_t> clock;  // --clock's readings
   bool keys_given = false;
   bool seed_given = false;
   bool clock_given = false;
@@ -238,18 +201,26 @@ bool Given(Parsed& p, std::string_view name, std::string_view value, std::string
   return true;
 }
 
-bool Seed(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+bool Seed(Parsed& p, std::string_view name, std::string_view value, std::string& error) {
   p.seed_given = true;
-  if (ParseSeed(value, p.options.seed)) return true;
-  error = "--seed takes a whole number, not '" + platform::Echo(value) + "'";
-  return false;
+  const std::optional<uint32_t> seed = platform::ReadSeed(value, error);
+  if (!seed) {
+    error = std::string(name) + " " + error;
+    return false;
+  }
+  p.options.seed = *seed;
+  return true;
 }
 
-bool Clock(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+bool Clock(Parsed& p, std::string_view name, std::string_view value, std::string& error) {
   p.clock_given = true;
-  if (ParseClock(value, p.options.clock)) return true;
-  error = "--clock takes whole numbers joined by commas, not '" + platform::Echo(value) + "'";
-  return false;
+  std::optional<std::vector<uint32_t>> clock = platform::ReadClock(value, error);
+  if (!clock) {
+    error = std::string(name) + " " + error;
+    return false;
+  }
+  p.clock = std::move(*clock);
+  return true;
 }
 
 // The clock's readings from a file, written as --clock takes them (white
@@ -263,10 +234,13 @@ bool ClockFile(Parsed& p, std::string_view, std::string_view value, std::string&
   const std::string_view readings =
       first == std::string::npos ? std::string_view()
                                  : std::string_view(text).substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
-  if (ParseClock(readings, p.options.clock)) return true;
-  error = "--clock-file: '" + p.options.clock_file + "' holds whole numbers joined by commas, not '" +
-          platform::Echo(readings) + "'";
-  return false;
+  std::optional<std::vector<uint32_t>> clock = platform::ReadClock(readings, error);
+  if (!clock) {
+    error = "--clock-file: '" + p.options.clock_file + "' " + error;
+    return false;
+  }
+  p.clock = std::move(*clock);
+  return true;
 }
 
 using Option = command_line::Option<Parsed>;
@@ -357,11 +331,17 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     return std::nullopt;
   }
   if (!options.keys_file.empty() && !LoadKeysFile(options, error)) return std::nullopt;
-  if (!options.session.empty() && !LoadSession(options, error)) return std::nullopt;
-  std::string key_error;
-  if (!platform::ParseKeyScript(options.keys, key_error)) {
-    error = "--keys: " + key_error;
-    return std::nullopt;
+  if (!options.session.empty()) {
+    if (!LoadSession(options, error)) return std::nullopt;
+  } else {
+    std::string key_error;
+    std::optional<platform::Session> played = platform::ParseKeyScript(options.keys, key_error);
+    if (!played) {
+      error = "--keys: " + key_error;
+      return std::nullopt;
+    }
+    options.played = std::move(*played);
+    options.played.clock = std::move(parsed.clock);
   }
   if (!std::filesystem::is_directory(options.art_dir)) {
     error = "--art: '" + options.art_dir + "' is not a folder";
@@ -465,23 +445,23 @@ static FILE* OpenOutput(const std::string& path) {
 [[noreturn]] static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void PngWarning(png_structp, png_const_charp) {}
 
-void WriteScreenPng(const std::string& path) {
+bool WriteScreenPng(const std::string& path) {
   FILE* file = OpenOutput(path);
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  if (file == nullptr) return false;
   // A file of its own that failed goes: no empty or cut picture is left
   // (a later run would keep it as a frame).
   struct stat st {};
   const bool own_file = HandedDescriptor(path) < 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
   const auto fail = [&] {
     if (own_file) unlink(path.c_str());
-    throw std::runtime_error("cannot write " + path);
+    return false;
   };
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    fail();
+    return fail();
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -496,7 +476,7 @@ void WriteScreenPng(const std::string& path) {
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) fail();
+  return std::fclose(file) == 0 || fail();
 }
 
 static std::string Quoted(const std::string& word) {
@@ -510,11 +490,16 @@ static std::string Quoted(const std::string& word) {
   return quoted + "'";
 }
 
-std::string CommandLine(const Options& options) {
+// The keys as a script: as given, or a session's looks written as one.
+static std::string KeysText(const Options& options) {
+  return options.session.empty() ? options.keys : platform::SessionKeyScript(options.played);
+}
+
+static std::string CommandLine(const Options& options, const std::string& keys) {
   std::vector<std::string> words = {"minefield-replay"};
-  if (!options.clock.empty()) {
+  if (!options.played.clock.empty()) {
     std::string clock;
-    for (const uint32_t reading : options.clock) {
+    for (const uint32_t reading : options.played.clock) {
       if (!clock.empty()) clock += ',';
       clock += std::to_string(reading);
     }
@@ -522,7 +507,7 @@ std::string CommandLine(const Options& options) {
   } else if (options.seed != 0) {
     words.insert(words.end(), {"--seed", std::to_string(options.seed)});
   }
-  if (!options.keys.empty()) words.insert(words.end(), {"--keys", options.keys});
+  if (!keys.empty()) words.insert(words.end(), {"--keys", keys});
   words.insert(words.end(), options.other_args.begin(), options.other_args.end());
   std::string line;
   for (const std::string& word : words) {
@@ -532,11 +517,14 @@ std::string CommandLine(const Options& options) {
   return line + "\n";
 }
 
+std::string CommandLine(const Options& options) { return CommandLine(options, KeysText(options)); }
+
 // Arguments past this many bytes are too many for one command line.
 constexpr size_t kMostCommandBytes = 100000;
 
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error) {
-  line = CommandLine(options);
+  const std::string keys = KeysText(options);
+  line = CommandLine(options, keys);
   if (line.size() <= kMostCommandBytes || options.session.empty()) return true;
   // The files go beside the session, which must be a file of its own name
   // (not /dev/stdin, nor a pipe).
@@ -548,6 +536,7 @@ bool PrintedCommand(const Options& options, std::string& line, std::string& note
     return false;
   }
   Options shorter = options;
+  std::string shorter_keys = keys;
   std::string added;  // the options that read the files
   std::string where;  // what went where, for the note
   // The longer of the keys and the clock readings goes into a file beside
@@ -566,23 +555,23 @@ bool PrintedCommand(const Options& options, std::string& line, std::string& note
     return true;
   };
   std::string clock;
-  for (const uint32_t reading : options.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+  for (const uint32_t reading : options.played.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
   const auto move_keys = [&] {
-    if (shorter.keys.empty()) return true;
-    shorter.keys.clear();
-    return move_out("keys", ".keys", "--keys-file", options.keys);
+    if (shorter_keys.empty()) return true;
+    shorter_keys.clear();
+    return move_out("keys", ".keys", "--keys-file", keys);
   };
   const auto move_clock = [&] {
-    if (shorter.clock.empty()) return true;
-    shorter.clock.clear();
+    if (shorter.played.clock.empty()) return true;
+    shorter.played.clock.clear();
     shorter.seed = 0;
     return move_out("clock readings", ".clock", "--clock-file", clock);
   };
-  const auto too_long = [&] { return CommandLine(shorter).size() + added.size() > kMostCommandBytes; };
-  const bool keys_first = options.keys.size() >= clock.size();
+  const auto too_long = [&] { return CommandLine(shorter, shorter_keys).size() + added.size() > kMostCommandBytes; };
+  const bool keys_first = keys.size() >= clock.size();
   if (!(keys_first ? move_keys() : move_clock())) return false;
   if (too_long() && !(keys_first ? move_clock() : move_keys())) return false;
-  line = CommandLine(shorter);
+  line = CommandLine(shorter, shorter_keys);
   line.insert(line.size() - 1, added);
   note = "too many for one command line: " + where;
   return true;
@@ -611,11 +600,11 @@ bool Verify(const Options& options, const Result& result, std::string& line) {
   return differs.empty();
 }
 
-static void WriteText(const std::string& path, const std::string& text) {
+static bool WriteText(const std::string& path, const std::string& text) {
   FILE* out = OpenOutput(path);
-  if (out == nullptr) throw std::runtime_error("cannot write " + path);
+  if (out == nullptr) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path);
+  return std::fclose(out) == 0 && written;
 }
 
 // Whether the file holds a PNG of the screen's size, as a frame does.
@@ -629,7 +618,7 @@ static bool IsScreenPng(const std::filesystem::path& path) {
 // The frames of an earlier run go before this run writes its own, so the
 // folder holds this run's alone: the files named as frames (four or more
 // digits and .png) that hold a 640x480 PNG. Anything else stays.
-static void RemoveEarlierFrames(const std::string& folder) {
+static std::string RemoveEarlierFrames(const std::string& folder) {
   std::error_code failed;
   std::filesystem::directory_iterator entry(folder, failed);
   for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
@@ -641,25 +630,21 @@ static void RemoveEarlierFrames(const std::string& folder) {
     }
     if (!std::filesystem::remove(path, failed)) break;
   }
-  if (failed) throw std::runtime_error("cannot remove the earlier frames from " + folder + ": " + failed.message());
+  return failed ? "cannot remove the earlier frames from " + folder + ": " + failed.message() : "";
 }
 
-// Runs an output step; the first failure is kept in result.write_error and
-// the run goes on.
-static void Output(Result& result, const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const std::exception& e) {
-    if (result.write_error.empty()) result.write_error = e.what();
-  }
+// An output step's failure: the first is kept in result.write_error and the
+// run goes on.
+static void Output(Result& result, const std::string& error) {
+  if (result.write_error.empty()) result.write_error = error;
+}
+
+static void Output(Result& result, bool written, const std::string& path) {
+  if (!written) Output(result, "cannot write " + path);
 }
 
 Result Run(const Options& options) {
-  std::string error;
-  auto bursts = platform::ParseKeyScript(options.keys, error);
-  if (!bursts) throw std::invalid_argument(error);
-  platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
-  host.SetClockReadings(options.clock);
+  platform::HeadlessHost host(options.played, options.seed, !options.no_graphics);
   Result result;
   if (!options.frames_dir.empty() || options.on_wait) {
     host.on_frame = [&] {
@@ -667,17 +652,21 @@ Result Run(const Options& options) {
       if (options.frames_dir.empty() || !result.write_error.empty()) return;
       char name[32];
       std::snprintf(name, sizeof name, "/%04d.png", ++result.frames);
-      Output(result, [&] { WriteScreenPng(options.frames_dir + name); });
+      Output(result, WriteScreenPng(options.frames_dir + name), options.frames_dir + name);
     };
   }
-  if (!options.frames_dir.empty()) Output(result, [&] { RemoveEarlierFrames(options.frames_dir); });
+  if (!options.frames_dir.empty()) Output(result, RemoveEarlierFrames(options.frames_dir));
   platform::SetFileFolders({options.art_dir});
   result.end = platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});
   result.standard_output = host.standard_output();
-  if (!options.screen_png.empty()) Output(result, [&] { WriteScreenPng(options.screen_png); });
-  if (!options.console_txt.empty()) Output(result, [&] { WriteText(options.console_txt, ConsoleText()); });
-  if (!options.report_txt.empty()) Output(result, [&] { WriteText(options.report_txt, ReportText(result.end)); });
+  if (!options.screen_png.empty()) Output(result, WriteScreenPng(options.screen_png), options.screen_png);
+  if (!options.console_txt.empty()) {
+    Output(result, WriteText(options.console_txt, ConsoleText()), options.console_txt);
+  }
+  if (!options.report_txt.empty()) {
+    Output(result, WriteText(options.report_txt, ReportText(result.end)), options.report_txt);
+  }
   return result;
 }
 

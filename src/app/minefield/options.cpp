@@ -38,6 +38,7 @@ bool CheckTogether(const Choices& c, std::string& error) {
   if (c.history && (!c.watch.empty() || !c.record.empty() || c.no_record)) {
     error = "--history lists the games kept and plays none: no --watch, --record or --no-record with it";
   }
+  if (c.long_history && !c.history) error = "--long is for --history";
   return error.empty();
 }
 
@@ -53,8 +54,10 @@ const Option kOptions[] = {
     {"--watch", "FILE", "play the session in FILE back, then play on from there",
      [](Choices& c, auto name, auto file, std::string& error) { return File(c.watch, name, file, error); }},
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
-    {"--history", "", "list the games kept and each level's figures, and exit",
+    {"--history", "", "list each level's records and the games kept, and exit",
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
+    {"--long", "", "with --history: each game's file too",
+     [](Choices& c, auto, auto, std::string&) { return c.long_history = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
 };

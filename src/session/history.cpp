@@ -179,11 +179,10 @@ std::string LocalTimeNow() { return LocalTime(std::time(nullptr)); }
 
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
                                             const HistoryLimits& limits, std::string& started,
-                                            const FailureReport& report) {
+                                            const FailureReport& report, std::chrono::system_clock::time_point now) {
   auto tell = [&report](const std::string& line) {
     if (report) report(line);
   };
-  const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};

@@ -2,6 +2,7 @@
 // The kept sessions: every game's session in a folder of its own, named by
 // the time it started, the oldest removed once the folder passes its limits;
 // the last-session file stays the newest of them.
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -30,9 +31,10 @@ struct HistoryLimits {
 // first text can't be written is removed. started is the start time for the
 // session's started line. Each failure is told to report in a line of its
 // own, as a SessionFile's is; the file's own goes on to it.
-std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
-                                            const HistoryLimits& limits, std::string& started,
-                                            const FailureReport& report = {});
+// now: the moment the game starts (the clock's, unless a test sets it).
+std::unique_ptr<SessionFile> NewKeptSession(
+    const std::string& folder, const std::string& last_path, const HistoryLimits& limits, std::string& started,
+    const FailureReport& report = {}, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // A time in local time, as a session's started line gives it
 // ("2026-12-24T18:20:05+0100"), and now so.

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -367,6 +368,28 @@ TEST(KeptSessions, AFolderThatCantBeReadIsTold) {
             }),
             0)
       << "the folder's own reason, not a file missing in it";
+}
+
+// Every name of one millisecond taken (games started together, or a clock
+// set back onto kept names): the game is told so, not "File exists".
+TEST(KeptSessions, NamesRunOutTellWhy) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::filesystem::create_directory(sessions);
+  const auto moment = std::chrono::system_clock::from_time_t(1767225600) + std::chrono::milliseconds(123);
+  std::ofstream(sessions + "/2026-01-01T00-00-00.123Z.session");
+  for (int n = 2; n <= 999; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/2026-01-01T00-00-00.123Z_%03d.session", n);
+    std::ofstream(sessions + name);
+  }
+  std::string started;
+  std::string told;
+  const auto file = platform::NewKeptSession(
+      sessions, "", {}, started, [&](const std::string& line) { told += line; }, moment);
+  EXPECT_TRUE(file->failed());
+  EXPECT_NE(told.find("names of games started at"), std::string::npos) << told;
+  EXPECT_EQ(told.find("File exists"), std::string::npos) << told;
 }
 
 // What a start finds in the state folder from before: a last session that is

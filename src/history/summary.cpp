@@ -15,6 +15,7 @@
 #include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/font.h"
+#include "session/history.h"
 #include "session/session.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -137,12 +138,12 @@ class WatchingHost : public platform::Host {
   uint64_t start_keys_ = 0;
 };
 
-std::string LocalTime(std::time_t seconds) {
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+// A time as the list shows it: a started line's date and time of day,
+// "2026-12-24 17:20:05".
+std::string Shown(const std::string& started) {
+  std::string when = started.substr(0, 19);
+  if (when.size() > 10) when[10] = ' ';
+  return when;
 }
 
 std::string Duration(uint64_t ms) {
@@ -198,20 +199,19 @@ static Game ReplayHere(const std::string& path) {
     game.error = error;
     return game;
   }
-  if (!session->started.empty() && session->started.size() >= 19) {
-    game.when = session->started.substr(0, 19);
-    game.when[10] = ' ';
+  if (session->started.size() >= 19) {
+    game.when = Shown(session->started);
   } else if (std::tm utc{};
              std::sscanf(path.substr(path.rfind('/') + 1).c_str(), "%4d-%2d-%2dT%2d-%2d-%2d", &utc.tm_year, &utc.tm_mon,
                          &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) == 6) {
     // A kept game's name is its start in UTC.
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
-    game.when = LocalTime(timegm(&utc));
+    game.when = Shown(platform::LocalTime(timegm(&utc)));
   } else if (struct stat st{}; stat(path.c_str(), &st) == 0) {
     // An older file: when it was last written, less the game's length.
     const uint64_t ms = session->looks.empty() ? 0 : session->looks.back().end_ms;
-    game.when = LocalTime(st.st_mtim.tv_sec - static_cast<std::time_t>(ms / 1000));
+    game.when = Shown(platform::LocalTime(st.st_mtim.tv_sec - static_cast<std::time_t>(ms / 1000)));
   }
   game.ms = session->looks.empty() ? 0 : session->looks.back().end_ms;
   game.other_pictures = !OtherPictures(*session).empty();

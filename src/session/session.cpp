@@ -1,10 +1,6 @@
 // The session file: its writer and its reader.
 #include "session/session.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +9,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "files/whole_file.h"
 #include "session/texts.h"
 
 namespace platform {
@@ -194,40 +191,17 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
 }
 
 std::optional<Session> ReadSessionFile(const std::string& path, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = std::string("can't read it: ") + std::strerror(errno);
+  // A device or a pipe that never ends stops at the cap.
+  const WholeFile whole = ReadWholeFile(path, kMostSessionBytes, Opening::Wait);
+  if (whole.result == WholeFileRead::TooLarge) {
+    error = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
     return std::nullopt;
   }
-  std::string text;
-  struct stat st {};
-  const std::string too_large = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMostSessionBytes) {
-    close(fd);
-    error = too_large;
+  if (whole.result != WholeFileRead::Read) {
+    error = std::string("can't read it: ") + std::strerror(whole.error);
     return std::nullopt;
   }
-  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = std::string("can't read it: ") + std::strerror(errno);
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    // A device or a pipe that never ends stops here.
-    if (text.size() + static_cast<size_t>(got) > kMostSessionBytes) {
-      close(fd);
-      error = too_large;
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return ReadSession(text, error);
+  return ReadSession(std::string_view(reinterpret_cast<const char*>(whole.bytes.data()), whole.bytes.size()), error);
 }
 
 std::vector<std::string> SessionNotes(const Session& session) {

@@ -493,26 +493,30 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
 
 namespace {
 
-// A file that can't be made, or that fails while written, is reported once
-// and the rest is dropped quietly.
+// A file that can't be made, or that fails while written, is told once, in
+// a line for the entry point to print, and the rest is dropped quietly;
+// nothing is printed by the library itself.
 TEST(SessionFile, ReportsAFileItCannotWriteOnce) {
   struct FileCase {
     const char* path;
     const char* says;
   };
   const FileCase cases[] = {
-      {"/nonexistent-folder/session", "minefield: can't record the session in /nonexistent-folder/session"},
-      {"/dev/full", "minefield: can't write the session to /dev/full"},
+      {"/nonexistent-folder/session",
+       "can't record the session in /nonexistent-folder/session: No such file or directory; "
+       "the game goes on without it"},
+      {"/dev/full", "can't write the session to /dev/full: No space left on device; the game goes on without it"},
   };
   for (const FileCase& c : cases) {
+    std::vector<std::string> told;
     testing::internal::CaptureStderr();
-    platform::SessionFile file(c.path, false);
+    platform::SessionFile file(c.path, false, [&told](const std::string& line) { told.push_back(line); });
     file.Write("minefield session\n");
     file.Write("16 Enter\n");
-    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(file.failed()) << c.path;
-    EXPECT_EQ(said.find(c.says), 0U) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(told, std::vector<std::string>{c.says});
+    EXPECT_EQ(file.error(), c.says);
   }
 }
 

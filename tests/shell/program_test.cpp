@@ -29,10 +29,13 @@ class Program : public ::testing::Test {
     replay::Options options;
     options.art_dir = art_.path().string();
     std::string error;
-    options.played = *platform::ParseKeyScript(keys, error);
+    auto played = platform::ParseKeyScript(keys, error);
+    EXPECT_TRUE(played.has_value()) << keys << ": " << error;
+    if (played) options.played = std::move(*played);
     options.seed = seed;
     options.no_graphics = no_graphics;
-    return replay::Run(options);
+    replay::Result result = replay::Run(options);
+    return result;
   }
 
   test_support::TempDir art_;

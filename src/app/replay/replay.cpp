@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 
 #include "app/art_folder.h"
 #include "app/command_line.h"
@@ -18,6 +17,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "files/whole_file.h"
 #include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
@@ -53,19 +53,17 @@ static bool LoadSession(Options& options, std::string& error) {
 
 // A key script from a file, read as a session is: at most so many bytes.
 static bool LoadKeysFile(Options& options, std::string& error) {
-  std::ifstream in(options.keys_file, std::ios::binary);
-  if (!in) {
+  const platform::WholeFile whole =
+      platform::ReadWholeFile(options.keys_file, platform::kMostSessionBytes, platform::Opening::Wait);
+  if (whole.result == platform::WholeFileRead::Unopened) {
     error = "--keys-file: can't read '" + options.keys_file + "'";
     return false;
   }
-  std::string text(static_cast<size_t>(platform::kMostSessionBytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad() || text.size() > platform::kMostSessionBytes) {
+  if (whole.result != platform::WholeFileRead::Read) {
     error = "--keys-file: '" + options.keys_file + "' can't be read whole, or is larger than a session";
     return false;
   }
-  options.keys = std::move(text);
+  options.keys.assign(whole.bytes.begin(), whole.bytes.end());
   return true;
 }
 
@@ -374,15 +372,15 @@ static FILE* OpenOutput(const std::string& path) {
   return out;
 }
 
-void WriteScreenPng(const std::string& path) {
+bool WriteScreenPng(const std::string& path) {
   FILE* file = OpenOutput(path);
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    throw std::runtime_error("cannot write " + path);
+    return false;
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -397,7 +395,7 @@ void WriteScreenPng(const std::string& path) {
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+  return std::fclose(file) == 0;
 }
 
 static std::string Quoted(const std::string& word) {
@@ -484,11 +482,11 @@ bool Verify(const Options& options, const Result& result, std::string& line) {
   return differs.empty();
 }
 
-static void WriteText(const std::string& path, const std::string& text) {
+static bool WriteText(const std::string& path, const std::string& text) {
   FILE* out = OpenOutput(path);
-  if (out == nullptr) throw std::runtime_error("cannot write " + path);
+  if (out == nullptr) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path);
+  return std::fclose(out) == 0 && written;
 }
 
 // Whether the file holds a PNG of the screen's size, as a frame does.
@@ -502,7 +500,7 @@ static bool IsScreenPng(const std::filesystem::path& path) {
 // The frames of an earlier run go before this run writes its own, so the
 // folder holds this run's alone: the files named as frames (four or more
 // digits and .png) that hold a 640x480 PNG. Anything else stays.
-static void RemoveEarlierFrames(const std::string& folder) {
+static std::string RemoveEarlierFrames(const std::string& folder) {
   std::error_code failed;
   std::filesystem::directory_iterator entry(folder, failed);
   for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
@@ -514,17 +512,17 @@ static void RemoveEarlierFrames(const std::string& folder) {
     }
     if (!std::filesystem::remove(path, failed)) break;
   }
-  if (failed) throw std::runtime_error("cannot remove the earlier frames from " + folder + ": " + failed.message());
+  return failed ? "cannot remove the earlier frames from " + folder + ": " + failed.message() : "";
 }
 
-// Runs an output step; the first failure is kept in result.write_error and
-// the run goes on.
-static void Output(Result& result, const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const std::exception& e) {
-    if (result.write_error.empty()) result.write_error = e.what();
-  }
+// An output step's failure: the first is kept in result.write_error and the
+// run goes on.
+static void Output(Result& result, const std::string& error) {
+  if (result.write_error.empty()) result.write_error = error;
+}
+
+static void Output(Result& result, bool written, const std::string& path) {
+  if (!written) Output(result, "cannot write " + path);
 }
 
 Result Run(const Options& options) {
@@ -536,17 +534,21 @@ Result Run(const Options& options) {
       if (options.frames_dir.empty() || !result.write_error.empty()) return;
       char name[32];
       std::snprintf(name, sizeof name, "/%04d.png", ++result.frames);
-      Output(result, [&] { WriteScreenPng(options.frames_dir + name); });
+      Output(result, WriteScreenPng(options.frames_dir + name), options.frames_dir + name);
     };
   }
-  if (!options.frames_dir.empty()) Output(result, [&] { RemoveEarlierFrames(options.frames_dir); });
+  if (!options.frames_dir.empty()) Output(result, RemoveEarlierFrames(options.frames_dir));
   platform::SetFileFolders({options.art_dir});
   result.end = platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});
   result.standard_output = host.standard_output();
-  if (!options.screen_png.empty()) Output(result, [&] { WriteScreenPng(options.screen_png); });
-  if (!options.console_txt.empty()) Output(result, [&] { WriteText(options.console_txt, ConsoleText()); });
-  if (!options.report_txt.empty()) Output(result, [&] { WriteText(options.report_txt, ReportText(result.end)); });
+  if (!options.screen_png.empty()) Output(result, WriteScreenPng(options.screen_png), options.screen_png);
+  if (!options.console_txt.empty()) {
+    Output(result, WriteText(options.console_txt, ConsoleText()), options.console_txt);
+  }
+  if (!options.report_txt.empty()) {
+    Output(result, WriteText(options.report_txt, ReportText(result.end)), options.report_txt);
+  }
   return result;
 }
 

@@ -86,7 +86,8 @@ bool Verify(const Options& options, const Result& result, std::string& line);
 // from the services as they stand now.
 std::string ConsoleText();
 std::string ReportText(const platform::ProgramEnd& end);
-// The graphics screen as a 640x480 PNG with 8-bit palette indices.
-void WriteScreenPng(const std::string& path);
+// The graphics screen as a 640x480 PNG with 8-bit palette indices; false
+// when it can't be written.
+bool WriteScreenPng(const std::string& path);
 
 }  // namespace replay

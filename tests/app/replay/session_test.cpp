@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/replay/replay.h"
@@ -177,6 +178,14 @@ TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
   ASSERT_TRUE(plain.has_value()) << error;
   EXPECT_EQ(replay::CommandLine(*plain), "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down'\n");
   EXPECT_EQ(plain->played.clock, options->played.clock);
+}
+
+// A key script the runner can't use is refused with why, before anything
+// runs.
+TEST(Run, RefusesAKeyScriptItCannotUse) {
+  std::string error;
+  EXPECT_FALSE(replay::ParseArguments({"--keys", "x | Enterr"}, error).has_value());
+  EXPECT_NE(error.find("Enterr"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// minefield: the game in an SDL2 window, its text screen in the terminal.
+// minefield: the game in an SDL2 window, its text screen in the terminal;
+// or the whole game in the terminal, its screen as pictures there.
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "dos/run.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/watch_host.h"
+#include "hosts/terminal/terminal_host.h"
 #include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
@@ -42,6 +45,16 @@ static int History() {
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The terminal plays where the window can't: no display at all, and a
+// terminal to play in, which is asked whether it shows pictures.
+static bool InTerminal(const game_options::Choices& choices) {
+  if (choices.terminal) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool display = (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+  return !display && !choices.whole_pixels && platform::terminal::TerminalAvailable();
+}
+
 int main(int argc, char** argv) {
   if (!memory_to_start::Enough()) {
     std::fputs("minefield: out of memory\n", stderr);
@@ -59,6 +72,11 @@ int main(int argc, char** argv) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (choices->history) return History();
+  const bool in_terminal = InTerminal(*choices);
+  if (in_terminal && !choices->watch.empty()) {
+    std::fprintf(stderr, "minefield: --watch plays in the window only, not yet in the terminal\n");
+    return 2;
+  }
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
     watched = platform::ReadSessionFile(choices->watch, error);
@@ -84,12 +102,20 @@ int main(int argc, char** argv) {
   // A failure outside the program's own steps (no memory, no thread) ends
   // it with one line and status 1, never an abort.
   try {
-    platform::sdl::SdlHost window;
-    window.set_whole_pixels(choices->whole_pixels);
-    platform::Host* host = &window;
+    std::unique_ptr<platform::terminal::TerminalHost> terminal;
+    std::unique_ptr<platform::sdl::SdlHost> window;
+    platform::Host* host = nullptr;
+    if (in_terminal) {
+      terminal = std::make_unique<platform::terminal::TerminalHost>();
+      host = terminal.get();
+    } else {
+      window = std::make_unique<platform::sdl::SdlHost>();
+      window->set_whole_pixels(choices->whole_pixels);
+      host = window.get();
+    }
     std::unique_ptr<platform::sdl::WatchHost> watch;
     if (watched) {
-      watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
+      watch = std::make_unique<platform::sdl::WatchHost>(*window, std::move(*watched), choices->speed);
       host = watch.get();
     }
     // Every game is kept unless asked not to, or a session is watched.
@@ -116,9 +142,9 @@ int main(int argc, char** argv) {
     }
     return platform::RunProgram(*host, MinefieldProgram).status;
   } catch (const std::exception& failure) {
-    platform::sdl::ReportError(failure.what());
+    platform::ReportError(failure.what());
   } catch (...) {
-    platform::sdl::ReportError("an unknown failure");
+    platform::ReportError("an unknown failure");
   }
   return 1;
 }

@@ -35,6 +35,7 @@ bool CheckTogether(const Choices& c, std::string& error) {
   if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
   if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
   if (!c.watch.empty() && c.watch == c.record) error = "--record would write over the session --watch plays";
+  if (c.terminal && c.whole_pixels) error = "--whole-pixels is for the window: the terminal shows whole pixels always";
   return error.empty();
 }
 
@@ -52,6 +53,8 @@ const Option kOptions[] = {
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
     {"--history", "", "list the games kept and each level's figures, and exit",
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
+    {"--terminal", "", "play in this terminal (kitty graphics or sixel), not in a window",
+     [](Choices& c, auto, auto, std::string&) { return c.terminal = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
 };
@@ -82,6 +85,13 @@ std::string Usage() {
       "The window's own keys: F11 or Alt+Enter for full screen and back;\n"
       "Ctrl+Pause (Ctrl+Break) or the close button ends the game at once.\n"
       "\n"
+      "In a terminal (--terminal, or by itself where there is no X or Wayland\n"
+      "display and standard input and output are a terminal): the screen as\n"
+      "pictures, by the kitty graphics protocol (kitty, WezTerm, Konsole,\n"
+      "Ghostty) or sixel (xterm -ti vt340, foot, mlterm), scaled by whole\n"
+      "multiples; Ctrl+C ends the game at once. A terminal that shows neither\n"
+      "ends it with a line saying so, as no display does.\n"
+      "\n"
       "Pictures (bomb.vlk, menu.vlk, KLETKA.vlk ...) are looked for in the\n"
       "current folder first, then among the game's own, so a folder of\n"
       "pictures is a skin.\n"
@@ -94,9 +104,10 @@ std::string Usage() {
       "\n"
       "Exit status:\n"
       "  0    QUIT chosen in the main menu\n"
-      "  1    no graphics screen (no display)\n"
+      "  1    no graphics screen (no display, a terminal without pictures)\n"
       "  2    a command line it can't use\n"
-      "  255  Ctrl+Break, the window's close button, SIGINT or SIGTERM\n"
+      "  255  Ctrl+Break, the window's close button, SIGINT or SIGTERM (and\n"
+      "       in the terminal Ctrl+C, SIGHUP)\n"
       "  100  a picture ended before its last pixel (other codes: the\n"
       "       system's error number for a picture that could not be read)\n";
   return text;

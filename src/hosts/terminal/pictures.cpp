@@ -1,0 +1,289 @@
+// The screen as kitty images and sixel bands.
+#include "hosts/terminal/pictures.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "pc/vga_palette.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// The kitty protocol's chunks of base64: at most 4096 bytes each.
+constexpr size_t kKittyChunk = 4096;
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    out += kBase64[v >> 18];
+    out += kBase64[(v >> 12) & 63];
+    out += kBase64[(v >> 6) & 63];
+    out += kBase64[v & 63];
+  }
+  if (i < bytes.size()) {
+    const bool two = i + 1 < bytes.size();
+    const uint32_t v = (uint32_t{bytes[i]} << 16) | (two ? uint32_t{bytes[i + 1]} << 8 : 0);
+    out += kBase64[v >> 18];
+    out += kBase64[(v >> 12) & 63];
+    out += two ? kBase64[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// The rectangle's pixels scaled, as RGB, compressed with zlib.
+std::vector<uint8_t> CompressedRgb(const ScreenPixels& pixels, const Rect& rect, int scale) {
+  const size_t width = static_cast<size_t>(rect.width) * static_cast<size_t>(scale);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(width * 3 * static_cast<size_t>(rect.height * scale));
+  std::vector<uint8_t> row(width * 3);
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    size_t at = 0;
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      const uint32_t colour = VgaColour(pixels[y][x]);
+      for (int i = 0; i < scale; ++i) {
+        row[at++] = static_cast<uint8_t>(colour >> 16);
+        row[at++] = static_cast<uint8_t>(colour >> 8);
+        row[at++] = static_cast<uint8_t>(colour);
+      }
+    }
+    for (int i = 0; i < scale; ++i) rgb.insert(rgb.end(), row.begin(), row.end());
+  }
+  uLongf size = compressBound(static_cast<uLong>(rgb.size()));
+  std::vector<uint8_t> packed(size);
+  if (compress2(packed.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK) {
+    throw std::runtime_error("cannot compress a picture for the terminal");
+  }
+  packed.resize(size);
+  return packed;
+}
+
+// One kitty command with its payload in chunks: the keys go with the first.
+std::string KittyCommand(const std::string& keys, const std::vector<uint8_t>& payload) {
+  const std::string data = Base64(payload);
+  std::string out;
+  for (size_t at = 0; at == 0 || at < data.size(); at += kKittyChunk) {
+    const bool more = at + kKittyChunk < data.size();
+    out += "\x1b_G";
+    if (at == 0) out += keys + ",";
+    out += more ? "m=1;" : "m=0;";
+    out.append(data, at, kKittyChunk);
+    out += "\x1b\\";
+  }
+  return out;
+}
+
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// The part of the rectangle that falls in the drawable window, in screen
+// pixels: a window too small cuts the picture off.
+Rect Visible(const Layout& layout, const Rect& rect) {
+  const int right = std::min(rect.x + rect.width, (layout.width - layout.left) / layout.scale);
+  const int bottom = std::min(rect.y + rect.height, (layout.height - layout.top) / layout.scale);
+  return {rect.x, rect.y, right - rect.x, bottom - rect.y};
+}
+
+}  // namespace
+
+Layout FitPicture(const WindowSize& window, bool leave_last_row) {
+  Layout layout;
+  if (window.cell_width > 0 && window.cell_height > 0) {
+    layout.cell_width = window.cell_width;
+    layout.cell_height = window.cell_height;
+  }
+  layout.width = std::max(1, window.columns) * layout.cell_width;
+  layout.height = std::max(1, window.rows - (leave_last_row ? 1 : 0)) * layout.cell_height;
+  layout.scale = std::max(1, std::min(layout.width / kScreenWidth, layout.height / kScreenHeight));
+  layout.left = std::max(0, (layout.width - kScreenWidth * layout.scale) / 2);
+  layout.top = std::max(0, (layout.height - kScreenHeight * layout.scale) / 2);
+  return layout;
+}
+
+Rect ChangedRect(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* drawn_rows) {
+  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (drawn_rows != nullptr && drawn_rows[y] == 0) continue;
+    const uint8_t* a = before[y];
+    const uint8_t* b = now[y];
+    int x = 0;
+    while (x < kScreenWidth && a[x] == b[x]) ++x;
+    if (x == kScreenWidth) continue;
+    int last = kScreenWidth - 1;
+    while (a[last] == b[last]) --last;
+    left = std::min(left, x);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id) {
+  const int size_w = kScreenWidth * layout.scale;
+  const int size_h = kScreenHeight * layout.scale;
+  std::string keys = "a=T,f=24,o=z,q=2,C=1,i=" + std::to_string(id) + ",s=" + std::to_string(size_w) +
+                     ",v=" + std::to_string(size_h) + ",X=" + std::to_string(layout.left % layout.cell_width) +
+                     ",Y=" + std::to_string(layout.top % layout.cell_height);
+  // Only the part that fits is shown.
+  const Rect seen = Visible(layout, kWholeScreen);
+  if (seen.width < kScreenWidth || seen.height < kScreenHeight) {
+    keys += ",w=" + std::to_string(seen.width * layout.scale) + ",h=" + std::to_string(seen.height * layout.scale);
+  }
+  return MoveTo(layout.top / layout.cell_height, layout.left / layout.cell_width) +
+         KittyCommand(keys, CompressedRgb(pixels, kWholeScreen, layout.scale));
+}
+
+std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id) {
+  const std::string keys = "a=f,r=1,f=24,o=z,q=2,i=" + std::to_string(id) + ",x=" + std::to_string(rect.x * layout.scale) +
+                           ",y=" + std::to_string(rect.y * layout.scale) + ",s=" +
+                           std::to_string(rect.width * layout.scale) + ",v=" + std::to_string(rect.height * layout.scale);
+  // The first frame made current again shows the edit.
+  return KittyCommand(keys, CompressedRgb(pixels, rect, layout.scale)) + "\x1b_Ga=a,c=1,q=2,i=" + std::to_string(id) +
+         "\x1b\\";
+}
+
+std::string KittyDelete(uint32_t id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\"; }
+
+int SixelPercent(int channel) { return (channel * 100 + 127) / 255; }
+
+std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& wanted) {
+  const Rect rect = Visible(layout, wanted);
+  if (rect.empty()) return {};
+  const int k = layout.scale;
+  // In the window's pixels: the rectangle, and the cell's corner it starts from.
+  const int x0 = layout.left + rect.x * k;
+  const int y0 = layout.top + rect.y * k;
+  const int x1 = layout.left + (rect.x + rect.width) * k;
+  const int y1 = layout.top + (rect.y + rect.height) * k;
+  const int column = x0 / layout.cell_width;
+  const int row = y0 / layout.cell_height;
+  const int ox = column * layout.cell_width;
+  const int oy = row * layout.cell_height;
+  const int width = x1 - ox;
+  const int height = y1 - oy;
+  const int picture_right = layout.left + kScreenWidth * k;
+
+  // What the window's pixel (px, py) shows: a colour number, or -1 for one
+  // outside the picture, left as it is.
+  auto colour_at = [&](int px, int py) -> int {
+    if (px < layout.left || px >= picture_right || py < layout.top) return -1;
+    const uint8_t c = pixels[(py - layout.top) / k][(px - layout.left) / k];
+    return c < 16 ? c : 0;
+  };
+
+  std::array<bool, 16> used{};
+  for (int y = std::max(oy, layout.top); y < y1; y += k) {
+    for (int x = std::max(ox, layout.left); x < x1; x += k) used[static_cast<size_t>(colour_at(x, y))] = true;
+  }
+  // Pixels left alone where nothing is drawn (P2 = 1); the raster
+  // attributes give square pixels and the size.
+  std::string out = MoveTo(row, column) + "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  for (size_t c = 0; c < used.size(); ++c) {
+    if (!used[c]) continue;
+    const uint32_t rgb = kVgaPalette[c];
+    out += "#" + std::to_string(c) + ";2;" + std::to_string(SixelPercent(static_cast<int>(rgb >> 16))) + ";" +
+           std::to_string(SixelPercent(static_cast<int>((rgb >> 8) & 0xFF))) + ";" +
+           std::to_string(SixelPercent(static_cast<int>(rgb & 0xFF)));
+  }
+  std::vector<int> band(static_cast<size_t>(width) * 6);
+  std::vector<uint8_t> bits(static_cast<size_t>(width));
+  for (int top = oy; top < y1; top += 6) {
+    std::array<bool, 16> in_band{};
+    for (int r = 0; r < 6; ++r) {
+      for (int x = 0; x < width; ++x) {
+        const int c = top + r < y1 ? colour_at(ox + x, top + r) : -1;
+        band[static_cast<size_t>(r * width + x)] = c;
+        if (c >= 0) in_band[static_cast<size_t>(c)] = true;
+      }
+    }
+    bool first = true;
+    for (int c = 0; c < 16; ++c) {
+      if (!in_band[static_cast<size_t>(c)]) continue;
+      int last = -1;
+      for (int x = 0; x < width; ++x) {
+        uint8_t b = 0;
+        for (int r = 0; r < 6; ++r) {
+          if (band[static_cast<size_t>(r * width + x)] == c) b = static_cast<uint8_t>(b | (1 << r));
+        }
+        bits[static_cast<size_t>(x)] = b;
+        if (b != 0) last = x;
+      }
+      if (!first) out += '$';
+      first = false;
+      out += '#' + std::to_string(c);
+      // Runs of one sixel as a repeat; the empty tail left out.
+      for (int x = 0; x <= last;) {
+        int run = 1;
+        while (x + run <= last && bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) ++run;
+        const char sixel = static_cast<char>(63 + bits[static_cast<size_t>(x)]);
+        if (run > 3) {
+          out += '!' + std::to_string(run) + sixel;
+        } else {
+          out.append(static_cast<size_t>(run), sixel);
+        }
+        x += run;
+      }
+    }
+    if (top + 6 < y1) out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+}  // namespace platform::terminal
+
+namespace platform::terminal {
+
+Painter::Painter(Graphics graphics, const WindowSize& window, uint32_t image_id)
+    : graphics_(graphics),
+      layout_(FitPicture(window, graphics == Graphics::Sixel)),
+      id_(image_id),
+      last_(std::make_unique<Copy>()) {}
+
+std::string Painter::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
+  Rect rect = kWholeScreen;
+  if (shown_) {
+    rect = ChangedRect(last_->pixels, pixels, drawn_rows);
+    if (rect.empty()) return {};
+  }
+  std::string out;
+  if (graphics_ == Graphics::Kitty) {
+    out = shown_ ? KittyUpdate(pixels, layout_, rect, id_) : KittyPicture(pixels, layout_, id_);
+  } else if (graphics_ == Graphics::Sixel) {
+    out = SixelPicture(pixels, layout_, rect);
+  }
+  std::memcpy(last_->pixels, pixels, sizeof(ScreenPixels));
+  shown_ = true;
+  return out;
+}
+
+std::string Painter::Resize(const WindowSize& window) {
+  std::string out = Clear();
+  layout_ = FitPicture(window, graphics_ == Graphics::Sixel);
+  if (!shown_) return out;
+  const ScreenPixels& last = last_->pixels;
+  out += graphics_ == Graphics::Kitty ? KittyPicture(last, layout_, id_) : SixelPicture(last, layout_, kWholeScreen);
+  return out;
+}
+
+std::string Painter::Clear() const {
+  // The sixel picture is gone with the screen's text; kitty's image is
+  // deleted with its data.
+  return graphics_ == Graphics::Kitty ? KittyDelete(id_) : std::string("\x1b[H\x1b[2J");
+}
+
+}  // namespace platform::terminal

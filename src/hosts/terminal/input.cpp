@@ -246,6 +246,25 @@ size_t Utf8Length(uint8_t lead) {
 
 }  // namespace
 
+KeyMeaning MeaningOf(const TerminalEvent& event, std::vector<PcKey>& keys) {
+  switch (event.kind) {
+    case Kind::Break:
+      return KeyMeaning::Break;
+    case Kind::Key: {
+      // The terminal's window is its own: full screen is not the game's.
+      const KeyMeaning meaning = TranslateKeyPress(event.press, keys);
+      return meaning == KeyMeaning::ToggleFullscreen ? KeyMeaning::Nothing : meaning;
+    }
+    case Kind::Text: {
+      const size_t before = keys.size();
+      TranslateText(event.text.c_str(), keys);
+      return keys.size() > before ? KeyMeaning::Keys : KeyMeaning::Nothing;
+    }
+    default:
+      return KeyMeaning::Nothing;
+  }
+}
+
 size_t InputParser::TakeOne(std::vector<TerminalEvent>& events, bool at_end) {
   const auto lead = static_cast<uint8_t>(held_[0]);
   if (lead != static_cast<uint8_t>(kEsc)) {

@@ -31,6 +31,10 @@ struct TerminalEvent {
   std::vector<int> numbers;
 };
 
+// What an event means for the game, by the key meanings every host with a
+// keyboard shares: keys (into keys), a break, or nothing (a reply).
+KeyMeaning MeaningOf(const TerminalEvent& event, std::vector<PcKey>& keys);
+
 class InputParser {
  public:
   // Reads bytes as they came, any split; a sequence cut off at the end is

@@ -411,26 +411,11 @@ void TerminalHost::ShowText(const TextScreen& text) {
 }
 
 void TerminalHost::Handle(const TerminalEvent& event) {
-  using Kind = TerminalEvent::Kind;
   if (NoteReply(event, abilities_)) return;
   std::vector<PcKey> keys;
-  switch (event.kind) {
-    case Kind::Break:
-      NoteBreak();
-      return;
-    case Kind::Key:
-      if (TranslateKeyPress(event.press, keys) == KeyMeaning::Break) {
-        NoteBreak();
-        return;
-      }
-      break;
-    case Kind::Text:
-      TranslateText(event.text.c_str(), keys);
-      break;
-    default:
-      return;
-  }
-  if (!game_keys_ignored_) DeliverKeys(keys);
+  const KeyMeaning meaning = MeaningOf(event, keys);
+  if (meaning == KeyMeaning::Break) NoteBreak();
+  if (meaning == KeyMeaning::Keys && !game_keys_ignored_) DeliverKeys(keys);
 }
 
 bool TerminalHost::ReadTerminal(int timeout_ms) {

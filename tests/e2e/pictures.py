@@ -1,6 +1,6 @@
 """Reading the pictures the end-to-end tests compare: the window's
-screenshot (binary PPM, from xwindow) and the replay runner's screen
-(8-bit palette PNG). Standard library only."""
+screenshot (binary PPM, from xwindow), a terminal's (an X window dump) and
+the replay runner's screen (8-bit palette PNG). Standard library only."""
 import struct
 import zlib
 
@@ -100,3 +100,42 @@ def write_png_rgb(path, width, height, rows):
     with open(path, 'wb') as f:
         f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
                 chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def read_xwd(data):
+    """An X window dump (xwd) of 24 or 32 bits a pixel, ZPixmap, as (width,
+    height, rows of (r, g, b)), the channels found by the dump's masks."""
+    header = struct.unpack('>25I', data[:100])
+    size, _, pixmap_format, depth, width, height = header[:6]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    masks = header[14:17]
+    colours = header[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth < 24:
+        raise ValueError('xwd: only ZPixmap of 24 or 32 bits a pixel')
+    start = size + colours * 12
+    step = bits_per_pixel // 8
+    order = 'little' if byte_order == 0 else 'big'
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+        row = []
+        for x in range(0, width * step, step):
+            value = int.from_bytes(line[x:x + step], order)
+            row.append(tuple((value & mask) >> shift for mask, shift in zip(masks, shifts)))
+        rows.append(row)
+    return width, height, rows
+
+
+def png_palette(path):
+    """The colours of an 8-bit palette PNG's palette, in order."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    pos = 8
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        if kind == b'PLTE':
+            body = data[pos + 8:pos + 8 + length]
+            return [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        pos += 12 + length
+    return []

@@ -1,7 +1,7 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal;
 // or the whole game in the terminal, its screen as pictures there.
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>

@@ -90,7 +90,7 @@ TerminalEvent ControlByte(uint8_t byte) {
 
 // A CSI sequence's parts: ESC [ prefix params intermediates final.
 struct Csi {
-  char prefix = 0;  // '?', '>', '<', '=' or none
+  char prefix = 0;          // '?', '>', '<', '=' or none
   std::vector<int> params;  // the first number of each ';' part (':' parts after it left out); -1 where empty
   std::string intermediates;
   char final = 0;
@@ -131,10 +131,10 @@ struct TildeKey {
   KeyId key;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, KeyId::Home},   {2, KeyId::Insert}, {3, KeyId::Delete}, {4, KeyId::End},  {5, KeyId::PageUp},
-    {6, KeyId::PageDown}, {7, KeyId::Home}, {8, KeyId::End},    {11, KeyId::F1},  {12, KeyId::F2},
-    {13, KeyId::F3},    {14, KeyId::F4},    {15, KeyId::F5},    {17, KeyId::F6},  {18, KeyId::F7},
-    {19, KeyId::F8},    {20, KeyId::F9},    {21, KeyId::F10},   {23, KeyId::F11}, {24, KeyId::F12},
+    {1, KeyId::Home},     {2, KeyId::Insert}, {3, KeyId::Delete}, {4, KeyId::End},  {5, KeyId::PageUp},
+    {6, KeyId::PageDown}, {7, KeyId::Home},   {8, KeyId::End},    {11, KeyId::F1},  {12, KeyId::F2},
+    {13, KeyId::F3},      {14, KeyId::F4},    {15, KeyId::F5},    {17, KeyId::F6},  {18, KeyId::F7},
+    {19, KeyId::F8},      {20, KeyId::F9},    {21, KeyId::F10},   {23, KeyId::F11}, {24, KeyId::F12},
 };
 
 // The keys named by a final letter, in CSI and SS3 alike.
@@ -215,6 +215,9 @@ TerminalEvent CsiEvent(const Csi& csi) {
     return Numbers(Kind::ModeReport, {Param(csi, 0, 0), Param(csi, 1, 0)});
   }
   if (csi.prefix == '?' && csi.final == 'u') return Numbers(Kind::KeyboardFlags, {Param(csi, 0, 0)});
+  if (csi.prefix == '?' && csi.final == 'S' && Param(csi, 0, 0) == 2) {
+    return Numbers(Kind::SixelGeometry, {Param(csi, 1, -1), Param(csi, 2, 0), Param(csi, 3, 0)});
+  }
   if (csi.prefix != 0 || !csi.intermediates.empty()) return TerminalEvent{};
   if (csi.final == 't') {
     const int what = Param(csi, 0, 0);

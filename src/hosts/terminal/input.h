@@ -14,16 +14,17 @@ namespace platform::terminal {
 
 struct TerminalEvent {
   enum class Kind : uint8_t {
-    Key,             // press: a key without text (an arrow, Enter, Esc, Ctrl+letter)
-    Text,            // text: typed characters, UTF-8
-    Break,           // Ctrl+C
-    GraphicsReply,   // text: the kitty graphics reply's message ("OK", "ENOENT:...")
-    Attributes,      // numbers: the device attributes (CSI ? ... c)
-    ModeReport,      // numbers: a DEC mode and its state (CSI ? mode ; state $ y)
-    KeyboardFlags,   // numbers: the kitty keyboard protocol's flags (CSI ? flags u)
-    CellPixels,      // numbers: height, width of a cell (CSI 6 ; h ; w t)
-    WindowPixels,    // numbers: height, width of the text area (CSI 4 ; h ; w t)
-    Other,           // a reply or a key that means nothing here
+    Key,            // press: a key without text (an arrow, Enter, Esc, Ctrl+letter)
+    Text,           // text: typed characters, UTF-8
+    Break,          // Ctrl+C
+    GraphicsReply,  // text: the kitty graphics reply's message ("OK", "ENOENT:...")
+    Attributes,     // numbers: the device attributes (CSI ? ... c)
+    ModeReport,     // numbers: a DEC mode and its state (CSI ? mode ; state $ y)
+    KeyboardFlags,  // numbers: the kitty keyboard protocol's flags (CSI ? flags u)
+    CellPixels,     // numbers: height, width of a cell (CSI 6 ; h ; w t)
+    WindowPixels,   // numbers: height, width of the text area (CSI 4 ; h ; w t)
+    SixelGeometry,  // numbers: status, width, height of the largest sixel (CSI ? 2 ; status ; w ; h S)
+    Other,          // a reply or a key that means nothing here
   };
   Kind kind = Kind::Other;
   KeyPress press;

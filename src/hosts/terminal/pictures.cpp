@@ -98,15 +98,22 @@ Rect Visible(const Layout& layout, const Rect& rect) {
 
 }  // namespace
 
-Layout FitPicture(const WindowSize& window, bool leave_last_row) {
+Layout FitPicture(const WindowSize& window, bool sixel) {
   Layout layout;
   if (window.cell_width > 0 && window.cell_height > 0) {
     layout.cell_width = window.cell_width;
     layout.cell_height = window.cell_height;
   }
   layout.width = std::max(1, window.columns) * layout.cell_width;
-  layout.height = std::max(1, window.rows - (leave_last_row ? 1 : 0)) * layout.cell_height;
+  layout.height = std::max(1, window.rows - (sixel ? 1 : 0)) * layout.cell_height;
   layout.scale = std::max(1, std::min(layout.width / kScreenWidth, layout.height / kScreenHeight));
+  // A sixel picture starts at its cell's corner, up to a cell before the
+  // screen's.
+  while (sixel && layout.scale > 1 && window.sixel_width > 0 && window.sixel_height > 0 &&
+         (kScreenWidth * layout.scale + layout.cell_width > window.sixel_width ||
+          kScreenHeight * layout.scale + layout.cell_height > window.sixel_height)) {
+    --layout.scale;
+  }
   layout.left = std::max(0, (layout.width - kScreenWidth * layout.scale) / 2);
   layout.top = std::max(0, (layout.height - kScreenHeight * layout.scale) / 2);
   return layout;
@@ -148,9 +155,10 @@ std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint3
 }
 
 std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id) {
-  const std::string keys = "a=f,r=1,f=24,o=z,q=2,i=" + std::to_string(id) + ",x=" + std::to_string(rect.x * layout.scale) +
-                           ",y=" + std::to_string(rect.y * layout.scale) + ",s=" +
-                           std::to_string(rect.width * layout.scale) + ",v=" + std::to_string(rect.height * layout.scale);
+  const std::string keys =
+      "a=f,r=1,f=24,o=z,q=2,i=" + std::to_string(id) + ",x=" + std::to_string(rect.x * layout.scale) +
+      ",y=" + std::to_string(rect.y * layout.scale) + ",s=" + std::to_string(rect.width * layout.scale) +
+      ",v=" + std::to_string(rect.height * layout.scale);
   // The first frame made current again shows the edit.
   return KittyCommand(keys, CompressedRgb(pixels, rect, layout.scale)) + "\x1b_Ga=a,c=1,q=2,i=" + std::to_string(id) +
          "\x1b\\";
@@ -199,41 +207,44 @@ std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const
            std::to_string(SixelPercent(static_cast<int>((rgb >> 8) & 0xFF))) + ";" +
            std::to_string(SixelPercent(static_cast<int>(rgb & 0xFF)));
   }
-  std::vector<int> band(static_cast<size_t>(width) * 6);
-  std::vector<uint8_t> bits(static_cast<size_t>(width));
+  const auto columns = static_cast<size_t>(width);
+  std::array<std::vector<int>, 6> band;
+  for (std::vector<int>& line : band) line.resize(columns);
+  std::vector<uint8_t> bits(columns);
   for (int top = oy; top < y1; top += 6) {
     std::array<bool, 16> in_band{};
     for (int r = 0; r < 6; ++r) {
-      for (int x = 0; x < width; ++x) {
-        const int c = top + r < y1 ? colour_at(ox + x, top + r) : -1;
-        band[static_cast<size_t>(r * width + x)] = c;
+      std::vector<int>& line = band[static_cast<size_t>(r)];
+      for (size_t x = 0; x < columns; ++x) {
+        const int c = top + r < y1 ? colour_at(ox + static_cast<int>(x), top + r) : -1;
+        line[x] = c;
         if (c >= 0) in_band[static_cast<size_t>(c)] = true;
       }
     }
     bool first = true;
     for (int c = 0; c < 16; ++c) {
       if (!in_band[static_cast<size_t>(c)]) continue;
-      int last = -1;
-      for (int x = 0; x < width; ++x) {
+      size_t end = 0;  // past the last column with a pixel of this colour
+      for (size_t x = 0; x < columns; ++x) {
         uint8_t b = 0;
-        for (int r = 0; r < 6; ++r) {
-          if (band[static_cast<size_t>(r * width + x)] == c) b = static_cast<uint8_t>(b | (1 << r));
+        for (size_t r = 0; r < band.size(); ++r) {
+          if (band[r][x] == c) b = static_cast<uint8_t>(b | (1U << r));
         }
-        bits[static_cast<size_t>(x)] = b;
-        if (b != 0) last = x;
+        bits[x] = b;
+        if (b != 0) end = x + 1;
       }
       if (!first) out += '$';
       first = false;
       out += '#' + std::to_string(c);
       // Runs of one sixel as a repeat; the empty tail left out.
-      for (int x = 0; x <= last;) {
-        int run = 1;
-        while (x + run <= last && bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) ++run;
-        const char sixel = static_cast<char>(63 + bits[static_cast<size_t>(x)]);
+      for (size_t x = 0; x < end;) {
+        size_t run = 1;
+        while (x + run < end && bits[x + run] == bits[x]) ++run;
+        const char sixel = static_cast<char>(63 + bits[x]);
         if (run > 3) {
           out += '!' + std::to_string(run) + sixel;
         } else {
-          out.append(static_cast<size_t>(run), sixel);
+          out.append(run, sixel);
         }
         x += run;
       }

@@ -3,8 +3,8 @@
 // protocol's RGB images, compressed, and sixel bands; each scaled by a
 // whole multiple and placed in the terminal's window.
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "dos/host.h"
 
@@ -16,6 +16,8 @@ using ScreenPixels = uint8_t[kScreenHeight][kScreenWidth];
 struct WindowSize {
   int columns = 80, rows = 24;
   int cell_width = 0, cell_height = 0;  // 0: not known
+  // The largest sixel picture the terminal draws (0: not known).
+  int sixel_width = 0, sixel_height = 0;
 };
 
 // Where the picture goes: scale times the screen, its top left corner at
@@ -30,9 +32,10 @@ struct Layout {
 };
 
 // The largest whole multiple that fits, centred; a window too small for
-// one screen shows it from the top left, cut off. leave_last_row: the
-// picture stays above the last row of cells (sixel).
-Layout FitPicture(const WindowSize& window, bool leave_last_row);
+// one screen shows it from the top left, cut off. For sixel the picture
+// stays above the last row of cells (below it would scroll the terminal)
+// and within the largest sixel picture the terminal draws.
+Layout FitPicture(const WindowSize& window, bool sixel);
 
 // A rectangle of the screen, in its pixels.
 struct Rect {

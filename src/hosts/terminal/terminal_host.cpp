@@ -29,6 +29,10 @@ constexpr int kAnswerMilliseconds = 1500;
 constexpr int kEscMilliseconds = 60;
 // How long a KeyPressed that finds no key looks for one, as the window.
 constexpr int kPollMilliseconds = 16;
+// The largest sixel picture of a terminal that doesn't say: xterm's own
+// (its maxGraphicSize), which answers no question about it and draws
+// nothing of a larger one.
+constexpr int kSixelMostByDefault = 1000;
 
 // The terminal's state as found, and what undoes the host's changes to
 // it: read by the signal handlers, so plain data set before they can run.
@@ -49,8 +53,8 @@ bool signals_taken = false;
 // session is kept whole.
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {
-    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGALRM, SIGIO,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGIO,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -209,7 +213,7 @@ void MakeUnbuffered() {
 void SetUndo(const std::string& bytes) {
   undo_size = 0;
   const size_t size = std::min(bytes.size(), sizeof undo_bytes);
-  std::memcpy(undo_bytes, bytes.data(), size);
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), undo_bytes);
   undo_size = static_cast<sig_atomic_t>(size);
 }
 
@@ -230,6 +234,7 @@ std::string AbilityQuestions() {
          "\x1b[?u"
          "\x1b[?2026$p\x1b[?25$p\x1b[?1049$p"
          "\x1b[16t\x1b[14t"
+         "\x1b[?2;1S"
          "\x1b[c";
 }
 
@@ -260,6 +265,12 @@ bool NoteReply(const TerminalEvent& event, Abilities& abilities) {
     case Kind::WindowPixels:
       abilities.window_height = n[0];
       abilities.window_width = n[1];
+      return true;
+    case Kind::SixelGeometry:
+      if (n[0] == 0) {
+        abilities.sixel_width = n[1];
+        abilities.sixel_height = n[2];
+      }
       return true;
     default:
       return false;
@@ -373,6 +384,9 @@ void TerminalHost::CloseScreen() { LeaveGraphics(); }
 
 WindowSize TerminalHost::CurrentWindow() const {
   WindowSize window;
+  const bool said = abilities_.sixel_width > 0 && abilities_.sixel_height > 0;
+  window.sixel_width = said ? abilities_.sixel_width : kSixelMostByDefault;
+  window.sixel_height = said ? abilities_.sixel_height : kSixelMostByDefault;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     window.columns = size.ws_col;

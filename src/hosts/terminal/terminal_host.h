@@ -27,10 +27,11 @@ struct Abilities {
   int alternate_mode = 0;     // of mode 1049
   int cell_width = 0, cell_height = 0;
   int window_width = 0, window_height = 0;
+  int sixel_width = 0, sixel_height = 0;  // the largest sixel picture
 };
 
 // The questions, in one write: kitty graphics, the kitty keyboard, the
-// modes, the sizes, and the device attributes last, which every terminal
+// modes, the sizes, the largest sixel picture, and the device attributes last, which every terminal
 // answers, so its reply ends the wait.
 std::string AbilityQuestions();
 // Notes a reply; false for an event that is no reply.

@@ -79,7 +79,8 @@ bool PictureDecoder::blank() const {
 void PictureDecoder::PaintImage(const Image& image, int x0, int y0, int width, int height) {
   const int right = std::min(x0 + width, image.shown_width);
   const int bottom = std::min(y0 + height, image.shown_height);
-  if (image.left + right > width_ || image.top + bottom > height_) return Fail("a kitty image reaches out of the window");
+  if (image.left + right > width_ || image.top + bottom > height_)
+    return Fail("a kitty image reaches out of the window");
   for (int y = y0; y < bottom; ++y) {
     const int* from = &image.pixels[static_cast<size_t>(y * image.width)];
     int* to = &window_[static_cast<size_t>((image.top + y) * width_ + image.left)];
@@ -99,8 +100,7 @@ void PictureDecoder::Kitty(const std::string& key_text, const std::string& paylo
     const std::vector<uint8_t> packed = FromBase64(payload);
     std::vector<uint8_t> rgb(static_cast<size_t>(s * v * 3));
     uLongf size = static_cast<uLongf>(rgb.size());
-    if (uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK ||
-        size != rgb.size()) {
+    if (uncompress(rgb.data(), &size, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || size != rgb.size()) {
       return Fail("kitty: the data is not s x v RGB");
     }
     pixels.resize(rgb.size() / 3);
@@ -146,7 +146,8 @@ void PictureDecoder::Kitty(const std::string& key_text, const std::string& paylo
     if (found == images_.end()) return;
     const Image& image = found->second;
     for (int y = 0; y < image.shown_height; ++y) {
-      for (int x = 0; x < image.shown_width; ++x) window_[static_cast<size_t>((image.top + y) * width_ + image.left + x)] = -1;
+      for (int x = 0; x < image.shown_width; ++x)
+        window_[static_cast<size_t>((image.top + y) * width_ + image.left + x)] = -1;
     }
     images_.erase(found);
   } else if (action != "a" && action != "q") {

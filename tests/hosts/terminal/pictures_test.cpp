@@ -35,7 +35,8 @@ std::string ArtDir() {
 
 // Where the screen's pixel (x, y) shows in the window: the centre of its
 // scaled square.
-std::string Mismatch(const PictureDecoder& shown, const Layout& layout, const platform::terminal::ScreenPixels& pixels) {
+std::string Mismatch(const PictureDecoder& shown, const Layout& layout,
+                     const platform::terminal::ScreenPixels& pixels) {
   const int k = layout.scale;
   for (int y = 0; y < kScreenHeight; ++y) {
     const int wy = layout.top + y * k + k / 2;
@@ -128,6 +129,12 @@ TEST(TerminalPictures, TheLayoutIsTheLargestWholeMultipleCentred) {
       {{200, 60, 7, 15}, false, 1, 380, 210},  // 1400x900
       {{80, 24, 10, 20}, false, 1, 80, 0},     // 800x480: just the height
       {{60, 20, 8, 16}, false, 1, 0, 0},       // too small: from the top left
+      // The terminal's largest sixel picture: 1000x1000 holds one screen
+      // and its cell before it, not two; 1290x970 two.
+      {{192, 54, 10, 20, 1000, 1000}, true, 1, 640, 290},
+      {{192, 54, 10, 20, 1290, 980}, true, 2, 320, 50},
+      {{192, 54, 10, 20, 1289, 980}, true, 1, 640, 290},
+      {{192, 54, 10, 20, 1000, 1000}, false, 2, 320, 60},  // kitty: no such limit
   };
   for (const Case& c : cases) {
     const Layout layout = FitPicture(c.window, c.sixel);
@@ -165,8 +172,8 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
   }
   for (const char* name : {"idle-quit", "lost-esc-break", "won-quit"}) {
     std::string error;
-    const auto session =
-        platform::ReadSessionFile(std::string(MINEFIELD_TEST_SOURCE_DIR) + "/session/format-1.0.0/" + name + ".session", error);
+    const auto session = platform::ReadSessionFile(
+        std::string(MINEFIELD_TEST_SOURCE_DIR) + "/session/format-1.0.0/" + name + ".session", error);
     ASSERT_TRUE(session.has_value()) << error;
     const Shown run = ShowGame(platform::SessionBursts(*session), 0, session->clock);
     EXPECT_EQ(run.failure, "") << name;
@@ -177,9 +184,8 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
 // Random games as the replay comparison makes them: menus, levels, games.
 std::string RandomScript(std::mt19937& rng) {
   static const std::vector<std::string> kWords = {
-      "Up",    "Down",  "Left",  "Right", "Up",    "Down",  "Left",  "Right", "Up",    "Down", "Left", "Right",
-      "Space", "Space", "Space", "Space", "Enter", "Enter", "Esc",   "Tab",   "x",     "H",    "P",    "#0",
-      "F1",    "Backspace"};
+      "Up",    "Down",  "Left",  "Right", "Up",    "Down", "Left", "Right", "Up", "Down", "Left", "Right", "Space",
+      "Space", "Space", "Space", "Enter", "Enter", "Esc",  "Tab",  "x",     "H",  "P",    "#0",   "F1",    "Backspace"};
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::string script = "x |";
   const int menus = 1 + pick(8);
@@ -244,7 +250,8 @@ TEST(TerminalPictures, AKeySendsWhatChangedAndANewSizeAllOfIt) {
     shown.Feed(terminal->painter.Resize(taller));
     EXPECT_EQ(shown.error(), "");
     EXPECT_EQ(Mismatch(shown, terminal->painter.layout(), platform::Screen.pixels), "");
-    EXPECT_GT(terminal->painter.layout().top, FitPicture(terminal->window, terminal->painter.graphics() == Graphics::Sixel).top);
+    EXPECT_GT(terminal->painter.layout().top,
+              FitPicture(terminal->window, terminal->painter.graphics() == Graphics::Sixel).top);
   }
 }
 

@@ -44,7 +44,6 @@ class Terminal:
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ,
                     struct.pack('HHHH', ROWS, COLUMNS, COLUMNS * CELL_WIDTH, ROWS * CELL_HEIGHT))
-        self.settings = termios.tcgetattr(self.slave)
         self.out = b''
         self.pictures = 0
         self.modes = {'alternate': False, 'cursor': True, 'keyboard': 0, 'sync': False, 'images': 0}
@@ -56,6 +55,9 @@ class Terminal:
             env.pop(name, None)
         env['XDG_STATE_HOME'] = os.path.join(self.work, 'state')
 
+        # As found, before the game can touch it.
+        self.state_before = self.state()
+
         def controlling_terminal():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
@@ -64,7 +66,6 @@ class Terminal:
             self.process = subprocess.Popen([args.game, '--terminal', '--record', self.session, *options],
                                             cwd=args.art, env=env, stdin=self.slave, stdout=self.slave,
                                             stderr=err, preexec_fn=controlling_terminal)
-        self.state_before = self.state()
 
     def state(self):
         return (termios.tcgetattr(self.slave), dict(self.modes))
@@ -292,21 +293,23 @@ def test_resize(args):
     terminal = Terminal(args, SIXEL)
     try:
         terminal.wait_for_picture()
-        before = terminal.pictures
+        before = len(terminal.out)
         fcntl.ioctl(terminal.slave, termios.TIOCSWINSZ,
                     struct.pack('HHHH', ROWS + 10, COLUMNS + 20, (COLUMNS + 20) * CELL_WIDTH,
                                 (ROWS + 10) * CELL_HEIGHT))
         terminal.process.send_signal(signal.SIGWINCH)
         terminal.settle()
-        # The whole screen again: one sixel picture of the whole height.
-        sent = terminal.out[-200000:]
-        whole = re.findall(rb'\x1bP0;1;0q"1;1;(\d+);(\d+)', sent)
-        if terminal.pictures != before + 1 or not whole or int(whole[-1][1]) < 480:
-            raise Failure('after SIGWINCH: %d pictures, sizes %r' % (terminal.pictures - before, whole[-1:]))
+        # The whole screen again, at the new window's centre: 840 pixels
+        # wide, 49 rows of 13 above the last, so 100 across (2 into
+        # column 15) and 78 down (row 7).
+        sent = terminal.out[before:]
+        whole = re.findall(rb'\x1b\[(\d+);(\d+)H\x1bP0;1;0q"1;1;(\d+);(\d+)', sent)
+        if (b'7', b'15', b'642', b'480') not in whole:
+            raise Failure('after SIGWINCH: the pictures sent %r' % whole)
         terminal.type(b'\x03')
         terminal.end()
         terminal.check_left_as_found('resize')
-        print('ok: a new size: the picture whole again, %sx%s' % (whole[-1][0].decode(), whole[-1][1].decode()))
+        print('ok: a new size: the picture whole again at row 7, column 15')
     finally:
         terminal.close()
 

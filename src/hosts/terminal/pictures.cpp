@@ -62,7 +62,7 @@ std::vector<uint8_t> CompressedRgb(const ScreenPixels& pixels, const Rect& rect,
   }
   uLongf size = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<uint8_t> packed(size);
-  if (compress2(packed.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK) {
+  if (compress2(packed.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
     throw std::runtime_error("cannot compress a picture for the terminal");
   }
   packed.resize(size);

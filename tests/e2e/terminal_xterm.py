@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The game in a real terminal: xterm -ti vt340 (sixel) in an X server of its
-own (Xvfb), keys typed with xdotool; the terminal's window dumped with xwd
-shows, at the centre of every scaled pixel, the colour number that
-minefield-replay shows for the recorded session. A taller window scales the
-picture by two. Then the game played there verifies.
+"""The game in real terminals: xterm -ti vt340 (sixel) and kitty (its
+graphics protocol) in an X server of their own (Xvfb), keys typed with
+xdotool; the terminal's window dumped with xwd shows, at the centre of every
+scaled pixel, the colour number of the runner's last frame for the recorded
+session, the picture centred; kitty's larger window scales it by two. The
+games played there verify.
 
     terminal_xterm.py --game BIN --replay BIN --art DIR --out DIR
 
-Exits 77 (skipped) only when xterm or Xvfb is missing."""
+Exits 77 (skipped) only when xterm or Xvfb is missing; kitty missing skips
+its part alone."""
 import argparse
 import os
 import shutil
@@ -24,6 +26,10 @@ SKIP = 77
 # The terminal's own background: no colour of the game's, so the picture
 # is where the window is not this.
 BACKGROUND = (0x12, 0x34, 0x56)
+
+
+# The splash, the menus, a game's first moves and a flag.
+GAME_KEYS = ['x', 'Return', 'Return', 'Right', 'Right', 'space', 'Down', 'Return']
 
 
 class Failure(Exception):
@@ -44,10 +50,9 @@ def start_xvfb():
 
 
 def dump(env, window):
+    """The window's dump; None while it is not yet shown (xwd fails)."""
     done = subprocess.run(['xwd', '-silent', '-id', window], env=env, capture_output=True)
-    if done.returncode != 0:
-        raise Failure('xwd: %s' % done.stderr.decode())
-    return done.stdout
+    return done.stdout if done.returncode == 0 else None
 
 
 def picture_box(shot):
@@ -85,7 +90,7 @@ def stable_dump(env, window, most=30):
     alike = 0
     while time.monotonic() < end:
         shot = dump(env, window)
-        alike = alike + 1 if shot == last else 0
+        alike = alike + 1 if shot is not None and shot == last else 0
         if alike == 2 and has_picture(shot):
             return shot
         last = shot
@@ -97,16 +102,29 @@ def nearest(palette, colour):
     return min(range(len(palette)), key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], colour)))
 
 
-def play(args, env, work, geometry, keys, expected_scale, options=()):
-    name = '%s-%d' % (geometry, expected_scale)
+def terminal_command(kind, geometry, title, command):
+    """xterm -ti vt340 of geometry columns x rows, or kitty of geometry
+    pixels, on the terminals' background, running command."""
+    colour = '#%02x%02x%02x' % BACKGROUND
+    if kind == 'xterm':
+        return ['xterm', '-ti', 'vt340', '-bw', '0', '-geometry', geometry + '+0+0', '-bg', colour, '-fg', 'white',
+                '-T', title, '-e', 'sh', '-c', command]
+    width, height = geometry.split('x')
+    return ['kitty', '--config', 'NONE', '-o', 'background=' + colour, '-o', 'remember_window_size=no',
+            '-o', 'initial_window_width=' + width, '-o', 'initial_window_height=' + height,
+            '-o', 'window_padding_width=0', '-o', 'placement_strategy=top-left', '-T', title,
+            'sh', '-c', command]
+
+
+def play(args, env, work, kind, geometry, keys, expected_scale):
+    name = '%s-%s-%d' % (kind, geometry, expected_scale)
     session = os.path.join(work, 'session-%s' % name)
     err = os.path.join(work, 'err-%s' % name)
     status_file = os.path.join(work, 'status-%s' % name)
     command = 'cd "%s" && "%s" --terminal --record "%s" 2>"%s"; echo $? >"%s"' % (
         args.art, args.game, session, err, status_file)
-    title = 'minefield-xterm-%s' % name
-    xterm = subprocess.Popen(['xterm', '-ti', 'vt340', '-bw', '0', '-geometry', geometry + '+0+0', '-bg', '#%02x%02x%02x' %
-                              BACKGROUND, '-fg', 'white', '-T', title, *options, '-e', 'sh', '-c', command], env=env,
+    title = 'minefield-%s' % name
+    xterm = subprocess.Popen(terminal_command(kind, geometry, title, command), env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         found = subprocess.run(['xdotool', 'search', '--sync', '--name', title], env=env, capture_output=True,
@@ -130,7 +148,7 @@ def play(args, env, work, geometry, keys, expected_scale, options=()):
         status = int(f.read())
     if status != 255:
         with open(err) as f:
-            raise Failure('%s: status %d after Ctrl+C: %s' % (geometry, status, f.read()))
+            raise Failure('%s: status %d after Ctrl+C: %s' % (name, status, f.read()))
 
     # The runner's last frame is what the terminal was shown last (a break
     # may draw after it, unshown).
@@ -138,7 +156,7 @@ def play(args, env, work, geometry, keys, expected_scale, options=()):
     done = subprocess.run([args.replay, '--art', args.art, '--session', session, '--frames', frames, '--verify'],
                           capture_output=True)
     if done.returncode != 0:
-        raise Failure('%s: the session does not verify: %s' % (geometry, done.stdout.decode() + done.stderr.decode()))
+        raise Failure('%s: the session does not verify: %s' % (name, done.stdout.decode() + done.stderr.decode()))
     screen = os.path.join(frames, sorted(os.listdir(frames))[-1])
     palette = pictures.png_palette(screen)[:16]
     _, _, want = pictures.read_png_rgb(screen)
@@ -146,11 +164,11 @@ def play(args, env, work, geometry, keys, expected_scale, options=()):
     left, top, width, height = box
     if width % 640 != 0 or height != width * 480 // 640:
         pictures.write_png_rgb(os.path.join(args.out, 'xterm-%s.png' % name), shot[0], shot[1], shot[2])
-        raise Failure('%s: the picture is %dx%d at %d,%d (the dump in %s)' % (geometry, width, height, left, top,
+        raise Failure('%s: the picture is %dx%d at %d,%d (the dump in %s)' % (name, width, height, left, top,
                                                                          args.out))
     scale = width // 640
     if scale != expected_scale:
-        raise Failure('%s: scaled %d times, not %d' % (geometry, scale, expected_scale))
+        raise Failure('%s: scaled %d times, not %d' % (name, scale, expected_scale))
     rows = shot[2]
     wrong = 0
     first = None
@@ -162,13 +180,13 @@ def play(args, env, work, geometry, keys, expected_scale, options=()):
                 first = first or (x, y, rows[top + y * scale + scale // 2][left + x * scale + scale // 2], want[y][x])
     if wrong:
         pictures.write_png_rgb(os.path.join(args.out, 'xterm-%s.png' % name), shot[0], shot[1], shot[2])
-        raise Failure('%s: %d pixels differ, the first at %r (the dump in %s)' % (geometry, wrong, first, args.out))
+        raise Failure('%s: %d pixels differ, the first at %r (the dump in %s)' % (name, wrong, first, args.out))
     # Where the terminal is wide, the picture is centred.
     window_width = shot[0]
     if abs((window_width - width) / 2 - left) > 8:
-        raise Failure('%s: the picture at %d of %d, not centred' % (geometry, left, window_width))
-    print('ok: xterm %s: scaled %d times at %d,%d, every pixel the runner\'s colour; the session verifies' %
-          (geometry, scale, left, top))
+        raise Failure('%s: the picture at %d of %d, not centred' % (name, left, window_width))
+    print('ok: %s %s: scaled %d times at %d,%d, every pixel the runner\'s colour; the session verifies' %
+          (kind, geometry, scale, left, top))
 
 
 def main():
@@ -191,8 +209,14 @@ def main():
         # A game's board; the menus in a window twice the size, where
         # xterm's largest sixel picture (1000x1000, which it doesn't tell)
         # allows once, centred.
-        play(args, env, work, '110x41', ['x', 'Return', 'Return', 'Right', 'Right', 'space', 'Down', 'Return'], 1)
-        play(args, env, work, '220x78', ['x', 'Down', 'Return'], 1)
+        play(args, env, work, 'xterm', '110x41', GAME_KEYS, 1)
+        play(args, env, work, 'xterm', '220x78', ['x', 'Down', 'Return'], 1)
+        # kitty's images, their first frame edited after, at 1x and 2x.
+        if shutil.which('kitty') is None:
+            print('skipped: no kitty (scripts/install-deps installs it)')
+        else:
+            play(args, env, work, 'kitty', '800x600', GAME_KEYS, 1)
+            play(args, env, work, 'kitty', '1400x1050', GAME_KEYS, 2)
     except Failure as failure:
         print('FAIL: %s' % failure)
         return 1

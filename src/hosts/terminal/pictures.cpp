@@ -69,14 +69,17 @@ std::vector<uint8_t> CompressedRgb(const ScreenPixels& pixels, const Rect& rect,
   return packed;
 }
 
-// One kitty command with its payload in chunks: the keys go with the first.
+// One kitty command with its payload in chunks: the keys go with the
+// first; a frame's chunks after it name their action again, without which
+// kitty takes them for an image's.
 std::string KittyCommand(const std::string& keys, const std::vector<uint8_t>& payload) {
   const std::string data = Base64(payload);
+  const std::string again = keys.rfind("a=f,", 0) == 0 ? "a=f," : "";
   std::string out;
   for (size_t at = 0; at == 0 || at < data.size(); at += kKittyChunk) {
     const bool more = at + kKittyChunk < data.size();
     out += "\x1b_G";
-    if (at == 0) out += keys + ",";
+    out += at == 0 ? keys + "," : again;
     out += more ? "m=1;" : "m=0;";
     out.append(data, at, kKittyChunk);
     out += "\x1b\\";
@@ -142,7 +145,7 @@ Rect ChangedRect(const ScreenPixels& before, const ScreenPixels& now, const uint
 std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id) {
   const int size_w = kScreenWidth * layout.scale;
   const int size_h = kScreenHeight * layout.scale;
-  std::string keys = "a=T,f=24,o=z,q=2,C=1,i=" + std::to_string(id) + ",s=" + std::to_string(size_w) +
+  std::string keys = "a=T,f=24,o=z,q=2,C=1,p=1,i=" + std::to_string(id) + ",s=" + std::to_string(size_w) +
                      ",v=" + std::to_string(size_h) + ",X=" + std::to_string(layout.left % layout.cell_width) +
                      ",Y=" + std::to_string(layout.top % layout.cell_height);
   // Only the part that fits is shown.
@@ -154,14 +157,39 @@ std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint3
          KittyCommand(keys, CompressedRgb(pixels, kWholeScreen, layout.scale));
 }
 
+namespace {
+
+// A rectangle as edits of the first frame, each in one chunk where it can
+// be: kitty (before 0.36) drops a frame's data sent in several chunks, so
+// a large rectangle goes as bands small enough for one.
+void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout& layout, const Rect& rect,
+                      uint32_t id) {
+  const std::vector<uint8_t> packed = CompressedRgb(pixels, rect, layout.scale);
+  if ((packed.size() + 2) / 3 * 4 > kKittyChunk && rect.height > 1) {
+    const int half = rect.height / 2;
+    AppendFrameEdits(out, pixels, layout, {rect.x, rect.y, rect.width, half}, id);
+    AppendFrameEdits(out, pixels, layout, {rect.x, rect.y + half, rect.width, rect.height - half}, id);
+    return;
+  }
+  const int k = layout.scale;
+  out += KittyCommand("a=f,r=1,f=24,o=z,q=2,i=" + std::to_string(id) + ",x=" + std::to_string(rect.x * k) +
+                          ",y=" + std::to_string(rect.y * k) + ",s=" + std::to_string(rect.width * k) +
+                          ",v=" + std::to_string(rect.height * k),
+                      packed);
+}
+
+}  // namespace
+
 std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id) {
-  const std::string keys =
-      "a=f,r=1,f=24,o=z,q=2,i=" + std::to_string(id) + ",x=" + std::to_string(rect.x * layout.scale) +
-      ",y=" + std::to_string(rect.y * layout.scale) + ",s=" + std::to_string(rect.width * layout.scale) +
-      ",v=" + std::to_string(rect.height * layout.scale);
-  // The first frame made current again shows the edit.
-  return KittyCommand(keys, CompressedRgb(pixels, rect, layout.scale)) + "\x1b_Ga=a,c=1,q=2,i=" + std::to_string(id) +
-         "\x1b\\";
+  std::string out;
+  AppendFrameEdits(out, pixels, layout, rect, id);
+  // The placement put again where it is, the part shown named: kitty shows
+  // an edited first frame only once its image is placed anew.
+  const Rect seen = Visible(layout, kWholeScreen);
+  return out + MoveTo(layout.top / layout.cell_height, layout.left / layout.cell_width) +
+         "\x1b_Ga=p,p=1,q=2,C=1,i=" + std::to_string(id) + ",X=" + std::to_string(layout.left % layout.cell_width) +
+         ",Y=" + std::to_string(layout.top % layout.cell_height) + ",w=" + std::to_string(seen.width * layout.scale) +
+         ",h=" + std::to_string(seen.height * layout.scale) + "\x1b\\";
 }
 
 std::string KittyDelete(uint32_t id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\"; }

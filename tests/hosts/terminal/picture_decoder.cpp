@@ -141,6 +141,15 @@ void PictureDecoder::Kitty(const std::string& key_text, const std::string& paylo
       }
     }
     PaintImage(image, x0, y0, s, v);
+  } else if (action == "p") {
+    // The image placed again at the cursor: where it was, or a new place.
+    if (images_.count(id) == 0) return Fail("kitty: a placement of no image");
+    Image& image = images_[id];
+    image.left = column_ * cell_width_ + Number(keys, "X");
+    image.top = row_ * cell_height_ + Number(keys, "Y");
+    image.shown_width = Number(keys, "w", image.width);
+    image.shown_height = Number(keys, "h", image.height);
+    PaintImage(image, 0, 0, image.width, image.height);
   } else if (action == "d") {
     const auto found = images_.find(id);
     if (found == images_.end()) return;
@@ -150,7 +159,7 @@ void PictureDecoder::Kitty(const std::string& key_text, const std::string& paylo
         window_[static_cast<size_t>((image.top + y) * width_ + image.left + x)] = -1;
     }
     images_.erase(found);
-  } else if (action != "a" && action != "q") {
+  } else if (action != "q") {
     Fail("kitty: an action not expected: " + action);
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What a terminal shows of the pictures the terminal host sends: the kitty
-// graphics protocol's images (sent, placed, edited, deleted) and sixel
+// graphics protocol's images (sent, edited, placed again, deleted) and sixel
 // pictures, painted into the window's pixels as VGA colour numbers. The
 // cursor moves by CSI H; everything else is passed over.
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/record_file.h"
@@ -18,6 +19,7 @@
 #include "session/key_script.h"
 #include "session/session.h"
 #include "shell/program.h"
+#include "support/sessions.h"
 
 namespace {
 
@@ -153,7 +155,8 @@ TEST(TerminalPictures, SixelRegistersAreTheNearestPercent) {
 }
 
 // The hand-written games: each kind of screen, a lost game, a break, the
-// closing screen, and the recorded sessions of the first format.
+// closing screen; the games the tests share (won, lost, broken off, quit,
+// dealt anew), and the recorded sessions of the first format.
 TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
   ASSERT_FALSE(ArtDir().empty());
   const char* const scripts[] = {
@@ -169,6 +172,17 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
     const Shown run = ShowGame(*platform::ParseKeyScript(script, error), 7, {});
     EXPECT_EQ(run.failure, "") << script;
     EXPECT_GE(run.frames, 2) << script;
+  }
+  const std::pair<std::string, uint32_t> shared[] = {{test_support::WonGame(), 0},
+                                                     {test_support::LostGame(), 39595},
+                                                     {test_support::BreakGame(), 0},
+                                                     {test_support::QuitGame(), 0},
+                                                     {test_support::TabEscGame(), 0}};
+  for (const auto& [keys, seed] : shared) {
+    std::string error;
+    const Shown run = ShowGame(*platform::ParseKeyScript(keys, error), seed, {});
+    EXPECT_EQ(run.failure, "") << keys;
+    EXPECT_GE(run.frames, 2) << keys;
   }
   for (const char* name : {"idle-quit", "lost-esc-break", "won-quit"}) {
     std::string error;

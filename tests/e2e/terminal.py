@@ -314,7 +314,45 @@ def test_resize(args):
         terminal.close()
 
 
-TESTS = {'keys': test_keys, 'endings': test_endings, 'resize': test_resize}
+def end_line(path):
+    with open(path) as f:
+        return [line for line in f if line.startswith('end ')]
+
+
+def test_watch(args):
+    """A game played in the terminal, watched there (--watch, five times
+    faster): the keys typed meanwhile are dropped, the watch ends as the
+    game did, with its screens."""
+    played = Terminal(args, KITTY)
+    try:
+        played.wait_for_picture()
+        for key in (b'x', b'\r', b'\r', b'\x1b[C', b' ', b'\x1b[B', b'\r'):
+            played.type(key)
+            played.settle()
+        played.type(b'\x03')
+        if played.end() != 255:
+            raise Failure('the game played: status %d' % played.process.returncode)
+    finally:
+        played.close()
+    watcher = Terminal(args, SIXEL, ['--watch', played.session, '--speed', '5'])
+    try:
+        watcher.wait_for_picture()
+        watcher.type(b'qqq')
+        status = watcher.end(most=30)
+        if status != 255:
+            raise Failure('the watch: status %d (stderr %r)' % (status, watcher.stderr()))
+        watcher.check_left_as_found('watch')
+        if end_line(watcher.session) != end_line(played.session) or not end_line(played.session):
+            raise Failure('the watch ended %r, the game %r' % (end_line(watcher.session), end_line(played.session)))
+        if 'q' in session_words(watcher.session):
+            raise Failure('a key typed during the watch reached the game: %r' % session_words(watcher.session))
+        print('ok: a game watched in the terminal ends as played, %d pictures, the keys typed dropped, the terminal '
+              'as found' % watcher.pictures)
+    finally:
+        watcher.close()
+
+
+TESTS = {'keys': test_keys, 'endings': test_endings, 'resize': test_resize, 'watch': test_watch}
 
 
 def main():

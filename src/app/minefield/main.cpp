@@ -20,6 +20,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/watch_host.h"
 #include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/watch_host.h"
 #include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
@@ -73,10 +74,6 @@ int main(int argc, char** argv) {
   }
   if (choices->history) return History();
   const bool in_terminal = InTerminal(*choices);
-  if (in_terminal && !choices->watch.empty()) {
-    std::fprintf(stderr, "minefield: --watch plays in the window only, not yet in the terminal\n");
-    return 2;
-  }
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
     watched = platform::ReadSessionFile(choices->watch, error);
@@ -113,8 +110,11 @@ int main(int argc, char** argv) {
       window->set_whole_pixels(choices->whole_pixels);
       host = window.get();
     }
-    std::unique_ptr<platform::sdl::WatchHost> watch;
-    if (watched) {
+    std::unique_ptr<platform::Host> watch;
+    if (watched && terminal != nullptr) {
+      watch = std::make_unique<platform::terminal::WatchHost>(*terminal, std::move(*watched), choices->speed);
+      host = watch.get();
+    } else if (watched) {
       watch = std::make_unique<platform::sdl::WatchHost>(*window, std::move(*watched), choices->speed);
       host = watch.get();
     }
@@ -125,10 +125,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::SessionWriter> writer;
     std::unique_ptr<platform::RecordingHost> recorder;
     std::string started;
+    // A session's file that fails is told at once, and the game goes on.
+    const platform::FailureReport report = [](const std::string& line) {
+      std::fprintf(stderr, "minefield: %s\n", line.c_str());
+    };
     if (keep) {
-      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started);
+      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started, report);
     } else if (!record.empty()) {
-      file = std::make_unique<platform::SessionFile>(record, false);
+      file = std::make_unique<platform::SessionFile>(record, false, report);
       started = platform::LocalTimeNow();
     }
     if (file != nullptr) {

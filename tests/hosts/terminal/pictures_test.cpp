@@ -70,8 +70,8 @@ struct Terminal {
 // the terminals and read back there.
 class ShowingHost : public platform::HeadlessHost {
  public:
-  ShowingHost(std::vector<platform::KeyBurst> bursts, uint32_t seed, std::vector<Terminal*> terminals)
-      : HeadlessHost(std::move(bursts), seed), terminals_(std::move(terminals)) {}
+  ShowingHost(platform::Session session, uint32_t seed, std::vector<Terminal*> terminals)
+      : HeadlessHost(std::move(session), seed), terminals_(std::move(terminals)) {}
 
   void ShowFrame(const platform::Frame& frame) override {
     HeadlessHost::ShowFrame(frame);
@@ -107,12 +107,10 @@ struct Shown {
 // kitty once, off the cells' corners too.
 constexpr WindowSize kKittyOnceWindow{111, 38, 9, 18};
 
-Shown ShowGame(std::vector<platform::KeyBurst> bursts, uint32_t seed, const std::vector<uint32_t>& clock,
-               const WindowSize& kitty_window = kKittyWindow) {
+Shown ShowGame(platform::Session session, uint32_t seed, const WindowSize& kitty_window = kKittyWindow) {
   Terminal kitty(Graphics::Kitty, kitty_window);
   Terminal sixel(Graphics::Sixel, kSixelWindow);
-  ShowingHost host(std::move(bursts), seed, {&kitty, &sixel});
-  if (!clock.empty()) host.SetClockReadings(clock);
+  ShowingHost host(std::move(session), seed, {&kitty, &sixel});
   platform::SetFileFolders({ArtDir()});
   platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});
@@ -169,7 +167,7 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
   };
   for (const char* script : scripts) {
     std::string error;
-    const Shown run = ShowGame(*platform::ParseKeyScript(script, error), 7, {});
+    const Shown run = ShowGame(*platform::ParseKeyScript(script, error), 7);
     EXPECT_EQ(run.failure, "") << script;
     EXPECT_GE(run.frames, 2) << script;
   }
@@ -180,7 +178,7 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
                                                      {test_support::TabEscGame(), 0}};
   for (const auto& [keys, seed] : shared) {
     std::string error;
-    const Shown run = ShowGame(*platform::ParseKeyScript(keys, error), seed, {});
+    const Shown run = ShowGame(*platform::ParseKeyScript(keys, error), seed);
     EXPECT_EQ(run.failure, "") << keys;
     EXPECT_GE(run.frames, 2) << keys;
   }
@@ -189,7 +187,7 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
     const auto session = platform::ReadSessionFile(
         std::string(MINEFIELD_TEST_SOURCE_DIR) + "/session/format-1.0.0/" + name + ".session", error);
     ASSERT_TRUE(session.has_value()) << error;
-    const Shown run = ShowGame(platform::SessionBursts(*session), 0, session->clock);
+    const Shown run = ShowGame(*session, 0);
     EXPECT_EQ(run.failure, "") << name;
     EXPECT_GE(run.frames, 2) << name;
   }
@@ -229,9 +227,9 @@ TEST_P(RandomGames, ShowFrameByFrame) {
   for (int game = 0; game < 25; ++game) {
     const std::string script = RandomScript(rng);
     std::string error;
-    const auto bursts = platform::ParseKeyScript(script, error);
-    ASSERT_TRUE(bursts.has_value()) << error << ": " << script;
-    const Shown run = ShowGame(*bursts, static_cast<uint32_t>(rng() % 8640000), {}, kKittyOnceWindow);
+    const auto session = platform::ParseKeyScript(script, error);
+    ASSERT_TRUE(session.has_value()) << error << ": " << script;
+    const Shown run = ShowGame(*session, static_cast<uint32_t>(rng() % 8640000), kKittyOnceWindow);
     ASSERT_EQ(run.failure, "") << "game " << game << ": " << script;
   }
 }

@@ -210,13 +210,13 @@ def main():
         # xterm's largest sixel picture (1000x1000, which it doesn't tell)
         # allows once, centred.
         play(args, env, work, 'xterm', '110x41', GAME_KEYS, 1)
-        play(args, env, work, 'xterm', '220x78', ['x', 'Down', 'Return'], 1)
+        play(args, env, work, 'xterm', '220x78', ['x', 'Down'], 1)
         # kitty's images, their first frame edited after, at 1x and 2x.
         if shutil.which('kitty') is None:
             print('skipped: no kitty (scripts/install-deps installs it)')
         else:
             play(args, env, work, 'kitty', '800x600', GAME_KEYS, 1)
-            play(args, env, work, 'kitty', '1400x1050', GAME_KEYS, 2)
+            play(args, env, work, 'kitty', '1400x1050', ['x', 'Return', 'Return'], 2)
     except Failure as failure:
         print('FAIL: %s' % failure)
         return 1

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "pc/vga_palette.h"
@@ -17,6 +19,17 @@ namespace {
 
 // The kitty protocol's chunks of base64: at most 4096 bytes each.
 constexpr size_t kKittyChunk = 4096;
+
+// Text from its parts, appended one by one: GCC 12 warns falsely
+// (-Wrestrict) on a literal added before a string, which fails a Release
+// build with warnings as errors.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
+std::string N(int value) { return std::to_string(value); }
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -87,9 +100,7 @@ std::string KittyCommand(const std::string& keys, const std::vector<uint8_t>& pa
   return out;
 }
 
-std::string MoveTo(int row, int column) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
+std::string MoveTo(int row, int column) { return Cat({"\x1b[", N(row + 1), ";", N(column + 1), "H"}); }
 
 // The part of the rectangle that falls in the drawable window, in screen
 // pixels: a window too small cuts the picture off.
@@ -145,13 +156,12 @@ Rect ChangedRect(const ScreenPixels& before, const ScreenPixels& now, const uint
 std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id) {
   const int size_w = kScreenWidth * layout.scale;
   const int size_h = kScreenHeight * layout.scale;
-  std::string keys = "a=T,f=24,o=z,q=2,C=1,p=1,i=" + std::to_string(id) + ",s=" + std::to_string(size_w) +
-                     ",v=" + std::to_string(size_h) + ",X=" + std::to_string(layout.left % layout.cell_width) +
-                     ",Y=" + std::to_string(layout.top % layout.cell_height);
+  std::string keys = Cat({"a=T,f=24,o=z,q=2,C=1,p=1,i=", std::to_string(id), ",s=", N(size_w), ",v=", N(size_h),
+                          ",X=", N(layout.left % layout.cell_width), ",Y=", N(layout.top % layout.cell_height)});
   // Only the part that fits is shown.
   const Rect seen = Visible(layout, kWholeScreen);
   if (seen.width < kScreenWidth || seen.height < kScreenHeight) {
-    keys += ",w=" + std::to_string(seen.width * layout.scale) + ",h=" + std::to_string(seen.height * layout.scale);
+    keys += Cat({",w=", N(seen.width * layout.scale), ",h=", N(seen.height * layout.scale)});
   }
   return MoveTo(layout.top / layout.cell_height, layout.left / layout.cell_width) +
          KittyCommand(keys, CompressedRgb(pixels, kWholeScreen, layout.scale));
@@ -172,9 +182,8 @@ void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout
     return;
   }
   const int k = layout.scale;
-  out += KittyCommand("a=f,r=1,f=24,o=z,q=2,i=" + std::to_string(id) + ",x=" + std::to_string(rect.x * k) +
-                          ",y=" + std::to_string(rect.y * k) + ",s=" + std::to_string(rect.width * k) +
-                          ",v=" + std::to_string(rect.height * k),
+  out += KittyCommand(Cat({"a=f,r=1,f=24,o=z,q=2,i=", std::to_string(id), ",x=", N(rect.x * k), ",y=", N(rect.y * k),
+                           ",s=", N(rect.width * k), ",v=", N(rect.height * k)}),
                       packed);
 }
 
@@ -187,12 +196,12 @@ std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const 
   // an edited first frame only once its image is placed anew.
   const Rect seen = Visible(layout, kWholeScreen);
   return out + MoveTo(layout.top / layout.cell_height, layout.left / layout.cell_width) +
-         "\x1b_Ga=p,p=1,q=2,C=1,i=" + std::to_string(id) + ",X=" + std::to_string(layout.left % layout.cell_width) +
-         ",Y=" + std::to_string(layout.top % layout.cell_height) + ",w=" + std::to_string(seen.width * layout.scale) +
-         ",h=" + std::to_string(seen.height * layout.scale) + "\x1b\\";
+         Cat({"\x1b_Ga=p,p=1,q=2,C=1,i=", std::to_string(id), ",X=", N(layout.left % layout.cell_width),
+              ",Y=", N(layout.top % layout.cell_height), ",w=", N(seen.width * layout.scale),
+              ",h=", N(seen.height * layout.scale), "\x1b\\"});
 }
 
-std::string KittyDelete(uint32_t id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\"; }
+std::string KittyDelete(uint32_t id) { return Cat({"\x1b_Ga=d,d=I,q=2,i=", std::to_string(id), "\x1b\\"}); }
 
 int SixelPercent(int channel) { return (channel * 100 + 127) / 255; }
 
@@ -227,13 +236,13 @@ std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const
   }
   // Pixels left alone where nothing is drawn (P2 = 1); the raster
   // attributes give square pixels and the size.
-  std::string out = MoveTo(row, column) + "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  std::string out = MoveTo(row, column) + Cat({"\x1bP0;1;0q\"1;1;", N(width), ";", N(height)});
   for (size_t c = 0; c < used.size(); ++c) {
     if (!used[c]) continue;
     const uint32_t rgb = kVgaPalette[c];
-    out += "#" + std::to_string(c) + ";2;" + std::to_string(SixelPercent(static_cast<int>(rgb >> 16))) + ";" +
-           std::to_string(SixelPercent(static_cast<int>((rgb >> 8) & 0xFF))) + ";" +
-           std::to_string(SixelPercent(static_cast<int>(rgb & 0xFF)));
+    out +=
+        Cat({"#", std::to_string(c), ";2;", N(SixelPercent(static_cast<int>(rgb >> 16))), ";",
+             N(SixelPercent(static_cast<int>((rgb >> 8) & 0xFF))), ";", N(SixelPercent(static_cast<int>(rgb & 0xFF)))});
   }
   const auto columns = static_cast<size_t>(width);
   std::array<std::vector<int>, 6> band;

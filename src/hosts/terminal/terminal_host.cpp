@@ -296,6 +296,15 @@ void TerminalHost::Send(const std::string& bytes) {
   if (!bytes.empty()) WriteAll(STDOUT_FILENO, bytes);
 }
 
+// A picture drawn at once where the terminal has synchronized output.
+void TerminalHost::SendFrame(const std::string& picture) {
+  if (!abilities_.synchronized) return Send(picture);
+  std::string framed = "\x1b[?2026h";
+  framed += picture;
+  framed += "\x1b[?2026l";
+  Send(framed);
+}
+
 bool TerminalHost::Probe() {
   if (!TerminalAvailable()) {
     ReportError("--terminal needs a terminal on standard input and output");
@@ -411,7 +420,7 @@ void TerminalHost::ShowFrame(const Frame& frame) {
   if (graphics_on_ && frame.pixels != nullptr) {
     const std::string picture = painter_->Show(*frame.pixels, frame.drawn_rows);
     if (picture.empty()) return;
-    Send(abilities_.synchronized ? "\x1b[?2026h" + picture + "\x1b[?2026l" : picture);
+    SendFrame(picture);
   } else if (!graphics_on_ && frame.pixels == nullptr) {
     ShowText(*frame.text);
   }
@@ -469,7 +478,7 @@ void TerminalHost::TakeSignals() {
     window_changed = 0;
     if (graphics_on_) {
       const std::string picture = painter_->Resize(CurrentWindow());
-      Send(abilities_.synchronized ? "\x1b[?2026h" + picture + "\x1b[?2026l" : picture);
+      SendFrame(picture);
     }
   }
 }

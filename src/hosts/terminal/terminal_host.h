@@ -77,6 +77,7 @@ class TerminalHost : public Host {
   void TakeSignals();
   WindowSize CurrentWindow() const;
   void Send(const std::string& bytes);
+  void SendFrame(const std::string& picture);
   bool WaitOnText(KeyWait how);
   void ShowText(const TextScreen& text);
 

@@ -39,7 +39,7 @@ class Terminal:
     """A pseudo-terminal with the game on its far side, and the modes that
     its output has set."""
 
-    def __init__(self, args, kind, options=()):
+    def __init__(self, args, kind, options=('--terminal',)):
         self.kind = kind
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ,
@@ -63,7 +63,7 @@ class Terminal:
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         with open(self.err_path, 'wb') as err:
-            self.process = subprocess.Popen([args.game, '--terminal', '--record', self.session, *options],
+            self.process = subprocess.Popen([args.game, '--record', self.session, *options],
                                             cwd=args.art, env=env, stdin=self.slave, stdout=self.slave,
                                             stderr=err, preexec_fn=controlling_terminal)
 
@@ -288,6 +288,20 @@ def test_endings(args):
             terminal.close()
 
 
+def test_by_itself(args):
+    """With no display the game plays in the terminal without being asked."""
+    terminal = Terminal(args, SIXEL, ())
+    try:
+        terminal.wait_for_picture()
+        terminal.type(b'\x03')
+        if terminal.end() != 255:
+            raise Failure('status %d (stderr %r)' % (terminal.process.returncode, terminal.stderr()))
+        terminal.check_left_as_found('by itself')
+        print('ok: no display: the game in the terminal by itself')
+    finally:
+        terminal.close()
+
+
 def test_resize(args):
     """A new window size shows the whole picture again at once."""
     terminal = Terminal(args, SIXEL)
@@ -334,7 +348,7 @@ def test_watch(args):
             raise Failure('the game played: status %d' % played.process.returncode)
     finally:
         played.close()
-    watcher = Terminal(args, SIXEL, ['--watch', played.session, '--speed', '5'])
+    watcher = Terminal(args, SIXEL, ['--terminal', '--watch', played.session, '--speed', '5'])
     try:
         watcher.wait_for_picture()
         watcher.type(b'qqq')
@@ -352,7 +366,8 @@ def test_watch(args):
         watcher.close()
 
 
-TESTS = {'keys': test_keys, 'endings': test_endings, 'resize': test_resize, 'watch': test_watch}
+TESTS = {'keys': test_keys, 'endings': test_endings, 'resize': test_resize, 'watch': test_watch,
+         'by-itself': test_by_itself}
 
 
 def main():

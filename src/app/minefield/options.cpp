@@ -36,6 +36,7 @@ bool CheckTogether(const Choices& c, std::string& error) {
   if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
   if (!c.watch.empty() && c.watch == c.record) error = "--record would write over the session --watch plays";
   if (c.terminal && c.whole_pixels) error = "--whole-pixels is for the window: the terminal shows whole pixels always";
+  if (c.long_history && !c.history) error = "--long is for --history";
   return error.empty();
 }
 
@@ -51,10 +52,12 @@ const Option kOptions[] = {
     {"--watch", "FILE", "play the session in FILE back, then play on from there",
      [](Choices& c, auto name, auto file, std::string& error) { return File(c.watch, name, file, error); }},
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
-    {"--history", "", "list the games kept and each level's figures, and exit",
+    {"--history", "", "list each level's records and the games kept, and exit",
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
     {"--terminal", "", "play in this terminal (kitty graphics or sixel), not in a window",
      [](Choices& c, auto, auto, std::string&) { return c.terminal = true; }},
+    {"--long", "", "with --history: each game's file too",
+     [](Choices& c, auto, auto, std::string&) { return c.long_history = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
 };

@@ -302,6 +302,33 @@ def test_by_itself(args):
         terminal.close()
 
 
+def test_stop(args):
+    """A stop (SIGTSTP) gives the terminal back as found; a continue takes
+    it again and shows the whole picture; the game plays on."""
+    terminal = Terminal(args, KITTY)
+    try:
+        terminal.wait_for_picture()
+        terminal.process.send_signal(signal.SIGTSTP)
+        terminal.settle()
+        terminal.check_left_as_found('stopped')
+        pictures = terminal.pictures
+        terminal.process.send_signal(signal.SIGCONT)
+        terminal.settle()
+        if not terminal.modes['alternate'] or terminal.modes['images'] != 1 or terminal.pictures != pictures + 1:
+            raise Failure('after SIGCONT: modes %r, %d pictures' % (terminal.modes, terminal.pictures - pictures))
+        terminal.type(b'x')
+        terminal.settle()
+        terminal.type(b'\x03')
+        if terminal.end() != 255:
+            raise Failure('status %d' % terminal.process.returncode)
+        terminal.check_left_as_found('continued')
+        if session_words(terminal.session) != ['x', 'Break']:
+            raise Failure('the session holds %r' % session_words(terminal.session))
+        print('ok: stopped, the terminal as found; continued, the picture whole again and the game on')
+    finally:
+        terminal.close()
+
+
 def test_resize(args):
     """A new window size shows the whole picture again at once."""
     terminal = Terminal(args, SIXEL)
@@ -367,7 +394,7 @@ def test_watch(args):
 
 
 TESTS = {'keys': test_keys, 'endings': test_endings, 'resize': test_resize, 'watch': test_watch,
-         'by-itself': test_by_itself}
+         'by-itself': test_by_itself, 'stop': test_stop}
 
 
 def main():

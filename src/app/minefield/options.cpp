@@ -54,10 +54,10 @@ const Option kOptions[] = {
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
     {"--history", "", "list each level's records and the games kept, and exit",
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
-    {"--terminal", "", "play in this terminal (kitty graphics or sixel), not in a window",
-     [](Choices& c, auto, auto, std::string&) { return c.terminal = true; }},
     {"--long", "", "with --history: each game's file too",
      [](Choices& c, auto, auto, std::string&) { return c.long_history = true; }},
+    {"--terminal", "", "play in this terminal (kitty graphics or sixel), not in a window",
+     [](Choices& c, auto, auto, std::string&) { return c.terminal = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
 };

@@ -1,5 +1,7 @@
-// minefield: the game in an SDL2 window, its text screen in the terminal.
+// minefield: the game in an SDL2 window, its text screen in the terminal;
+// or the whole game in the terminal, its screen as pictures there.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "history/summary.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/watch_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/watch_host.h"
 #include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
@@ -48,6 +52,16 @@ static int History(bool paths) {
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The terminal plays where the window can't: no display at all, and a
+// terminal to play in, which is asked whether it shows pictures.
+static bool InTerminal(const game_options::Choices& choices) {
+  if (choices.terminal) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool display = (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+  return !display && !choices.whole_pixels && platform::terminal::TerminalAvailable();
+}
+
 int main(int argc, char** argv) {
   if (!memory_to_start::Enough()) {
     std::fputs("minefield: out of memory\n", stderr);
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (choices->history) return History(choices->long_history);
+  const bool in_terminal = InTerminal(*choices);
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
     watched = platform::ReadSessionFile(choices->watch, error);
@@ -90,12 +105,23 @@ int main(int argc, char** argv) {
   // A failure outside the program's own steps (no memory, no thread) ends
   // it with one line and status 1, never an abort.
   try {
-    platform::sdl::SdlHost window;
-    window.set_whole_pixels(choices->whole_pixels);
-    platform::Host* host = &window;
-    std::unique_ptr<platform::sdl::WatchHost> watch;
-    if (watched) {
-      watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
+    std::unique_ptr<platform::terminal::TerminalHost> terminal;
+    std::unique_ptr<platform::sdl::SdlHost> window;
+    platform::Host* host = nullptr;
+    if (in_terminal) {
+      terminal = std::make_unique<platform::terminal::TerminalHost>();
+      host = terminal.get();
+    } else {
+      window = std::make_unique<platform::sdl::SdlHost>();
+      window->set_whole_pixels(choices->whole_pixels);
+      host = window.get();
+    }
+    std::unique_ptr<platform::Host> watch;
+    if (watched && terminal != nullptr) {
+      watch = std::make_unique<platform::terminal::WatchHost>(*terminal, std::move(*watched), choices->speed);
+      host = watch.get();
+    } else if (watched) {
+      watch = std::make_unique<platform::sdl::WatchHost>(*window, std::move(*watched), choices->speed);
       host = watch.get();
     }
     // Every game is kept unless asked not to, or a session is watched.
@@ -143,9 +169,9 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const std::exception& failure) {
-    platform::sdl::ReportError(failure.what());
+    platform::ReportError(failure.what());
   } catch (...) {
-    platform::sdl::ReportError("an unknown failure");
+    platform::ReportError("an unknown failure");
   }
   return 1;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform::sdl::TextScreenForTerminal;
+using platform::TextScreenForTerminal;
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -156,7 +156,7 @@ TEST_P(PlainLines, OnlyTheNewLinesGoOut) {
     }
   }
   Put(now, c.scrolled ? 18 : 0, 0, c.line, 0x07);
-  EXPECT_EQ(platform::sdl::NewLinesAsPlainText(now, shown), c.expected);
+  EXPECT_EQ(platform::NewLinesAsPlainText(now, shown), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(SdlTerminal, PlainLines,

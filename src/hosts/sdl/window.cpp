@@ -165,6 +165,11 @@ static bool RepaintQueued(SDL_Window* window) {
 void GameWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // The request talked to the display, which may have read the new size's
+  // events off the connection already: the next wait looks at them before
+  // it sleeps on the connection (a window manager grants the full screen a
+  // moment later; nothing else would wake the game until a key).
+  touched_display = true;
   if (shown_once_ && !RepaintQueued(window_)) Repaint();
 }
 

@@ -2,8 +2,6 @@
 #include "session/recording_host.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -37,73 +34,31 @@ SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)
 }
 
 SessionFile::~SessionFile() {
-  if (writer_.joinable()) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    writer_.join();
-  }
+  WriteGathered();
   if (fd_ >= 0) close(fd_);
 }
 
-void SessionFile::GatherWrites() {
-  if (writer_.joinable() || failed()) return;
-  // The thread takes no signal: they are the game's, on its own thread.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  try {
-    writer_ = std::thread([this] { RunWriter(); });
-  } catch (const std::system_error&) {
-    // No thread to be had (no memory for its stack): each entry is then
-    // written at once, and the game goes on recording.
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
-
-void SessionFile::RunWriter() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (pending_.empty()) {
-      if (stop_) return;
-      asleep_ = true;
-      wake_.wait(lock, [this] { return !pending_.empty() || stop_; });
-      asleep_ = false;
-      continue;
-    }
-    std::string text;
-    text.swap(pending_);
-    lock.unlock();
-    WriteNow(text);
-    lock.lock();
-    // More may follow at once: it is gathered meanwhile, with no wake-up.
-    wake_.wait_for(lock, std::chrono::milliseconds(kGatherMilliseconds), [this] { return stop_; });
-  }
+void SessionFile::WriteGathered() {
+  if (gathered_.empty()) return;
+  WriteNow(gathered_);
+  gathered_.clear();  // keeps its room: a look costs no allocation
 }
 
 void SessionFile::Fail(const char* what, int error) {
   std::fprintf(stderr, "minefield: %s %s: %s; the game goes on without it\n", what, path_.c_str(),
                std::strerror(error));
-  const int fd = fd_.exchange(-1);
-  if (fd >= 0) close(fd);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  gathered_.clear();
 }
 
 void SessionFile::Write(std::string_view text) {
-  if (!writer_.joinable()) {
+  if (failed()) return;
+  if (gather_) {
+    gathered_.append(text);
+  } else {
     WriteNow(text);
-    return;
   }
-  bool wake = false;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (failed()) return;
-    pending_.append(text);
-    wake = asleep_;
-  }
-  if (wake) wake_.notify_one();
 }
 
 void SessionFile::WriteNow(std::string_view text) {
@@ -152,6 +107,7 @@ uint64_t RecordingHost::Milliseconds() const {
 // Every look starts with the buffer empty and no break noted, so what the
 // buffer holds afterwards is what came during it.
 bool RecordingHost::WaitForKeys(KeyWait how) {
+  if (gathered_file_ != nullptr && (how == KeyWait::Block || how == KeyWait::Idle)) gathered_file_->WriteGathered();
   const bool answer = inner_.WaitForKeys(how);
   KeyBurst& keys = keys_;  // kept from look to look: a look costs no allocation
   keys.clear();
@@ -187,6 +143,7 @@ void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
   if (end.status >= 0 && !end.waiting && screen != nullptr && last.text != nullptr) {
     writer_.End({end.status, ScreenDigest(*screen), TextDigest(*last.text)});
   }
+  if (gathered_file_ != nullptr) gathered_file_->WriteGathered();
   inner_.Finish(end, last);
 }
 

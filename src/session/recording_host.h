@@ -2,17 +2,13 @@
 // Recording a session: a host that passes every call on to another host and
 // writes what crossed between the program and that host (each clock reading,
 // each look for keys with what it brought) into a session file.
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "dos/host.h"
 #include "session/session.h"
@@ -33,31 +29,26 @@ class SessionFile {
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
-  // From now on the text is written by a thread of the file's own: at once
-  // after a pause, and while entries come quickly (a replay, a burst of
-  // keys) gathered for kGatherMilliseconds, so that a key costs no system
-  // call of its own. A game killed outright loses at most the entries of
-  // that last moment; every other ending writes all of it.
-  void GatherWrites();
+  // From now on the text is gathered in memory and written by
+  // WriteGathered, which the recording host calls before each look that may
+  // sleep (RecordingHost::SetGatheredFile): a key wakes no thread and costs
+  // at most the one write of the look after it, a burst of looks that don't
+  // wait (a replay's, keys typed ahead) is written once, and a game killed
+  // outright loses only what came after it last waited. Every other ending
+  // writes all of it (at the end, and when the file goes).
+  void GatherWrites() { gather_ = true; }
+  void WriteGathered();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
-
-  static constexpr int kGatherMilliseconds = 20;
 
  private:
   void WriteNow(std::string_view text);
   void Fail(const char* what, int error);
-  void RunWriter();
 
   std::string path_;
-  std::atomic<int> fd_ = -1;
-  // The gathering thread's state, under mutex_.
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::string pending_;
-  bool asleep_ = false;  // waiting for text with no time set
-  bool stop_ = false;
-  std::thread writer_;
+  int fd_ = -1;
+  bool gather_ = false;
+  std::string gathered_;  // not written yet
 };
 
 // The last session's file: $XDG_STATE_HOME/minefield/last-session, or
@@ -86,6 +77,10 @@ class RecordingHost : public Host {
   // The looks' moments from another clock (a tool playing at a player's
   // pace), in milliseconds since the start; the steady clock by default.
   void SetMilliseconds(std::function<uint64_t()> milliseconds) { milliseconds_ = std::move(milliseconds); }
+  // The file whose gathered text is written before each look that may
+  // sleep (a read, an idle look), so what the game did is on the disk
+  // whenever it waits.
+  void SetGatheredFile(SessionFile* file) { gathered_file_ = file; }
 
  private:
   uint64_t Milliseconds() const;
@@ -96,6 +91,7 @@ class RecordingHost : public Host {
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
   std::function<uint64_t()> milliseconds_;
+  SessionFile* gathered_file_ = nullptr;
   KeyBurst keys_;
 };
 

@@ -16,6 +16,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "dos/keyboard.h"
+#include "dos/random.h"
+#include "dos/run.h"
+#include "session/recording_host.h"
 #include "session/session.h"
 #include "support/test_support.h"
 
@@ -55,8 +59,30 @@ TEST(KeptSessions, GamesStartedTogetherEachKeepTheirOwn) {
   EXPECT_EQ(Read(last), Read(kept.back()));
 }
 
+// A host that brings a key at each of the first reads and is killed
+// outright at the next one, while it waits, as a player's game is.
+class KilledAtTheThirdRead : public platform::Host {
+ public:
+  bool OpenScreen() override { return false; }
+  void CloseScreen() override {}
+  void ShowFrame(const platform::Frame&) override {}
+  bool WaitForKeys(platform::KeyWait how) override {
+    if (how != platform::KeyWait::Block) return false;
+    if (++reads_ == 3) raise(SIGKILL);
+    platform::PushKey(reads_ == 1 ? 13 : 0, reads_ == 1 ? 28 : 80);  // Enter, then Down
+    return true;
+  }
+  uint32_t ClockHundredths() override { return 118; }
+  void WriteStandardOutput(std::string_view) override {}
+  void Finish(const platform::ProgramEnd&, const platform::Frame&) override {}
+
+ private:
+  int reads_ = 0;
+};
+
 // Killed while it waits for the next key, with its writes gathered as the
-// game gathers them, or each written at once.
+// game gathers them (written before each look that may sleep), or each
+// written at once: the file holds every look before the kill.
 class KilledGame : public ::testing::TestWithParam<bool> {};
 
 TEST_P(KilledGame, LeavesWhatItWrote) {
@@ -70,12 +96,13 @@ TEST_P(KilledGame, LeavesWhatItWrote) {
     auto file = platform::NewKeptSession(sessions, last, {}, started);
     if (GetParam()) file->GatherWrites();
     platform::SessionWriter writer([&](std::string_view text) { file->Write(text); }, started);
-    writer.Clock(118);
-    writer.Look({{13, 28}}, 100);
-    writer.Look({{0, 80}}, 101);
-    // The player pauses longer than the writes are gathered.
-    usleep(10 * 1000 * platform::SessionFile::kGatherMilliseconds);
-    raise(SIGKILL);
+    KilledAtTheThirdRead inner;
+    platform::RecordingHost host(inner, writer);
+    host.SetGatheredFile(file.get());
+    platform::RunProgram(host, [] {
+      Randomize();  // a clock reading
+      for (;;) (void)ReadKey();
+    });
     _exit(0);
   }
   int status = 0;
@@ -94,43 +121,6 @@ TEST_P(KilledGame, LeavesWhatItWrote) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, KilledGame, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "gathered" : "at_once"); });
-
-// A process with too little room left for a thread's stack still records
-// the whole session, written at once, and takes its signals as before.
-TEST(KeptSessions, NoThreadForTheWritesLosesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's own mappings need the room this test takes away";
-#endif
-  test_support::TempDir folder;
-  const std::string path = (folder.path() / "session").string();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Room for a few more small blocks, not for the 8 MB of a stack.
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 2 * 1024 * 1024;
-    const rlimit limit{room, room};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    try {
-      platform::SessionFile file(path, false);
-      file.GatherWrites();
-      file.Write("5 Enter\n");
-      sigset_t blocked;
-      sigprocmask(SIG_BLOCK, nullptr, &blocked);
-      _exit(file.failed() ? 4 : sigismember(&blocked, SIGINT) ? 5 : 0);
-    } catch (...) {
-      _exit(6);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "3: no limit set, 4: the file failed, 5: signals left blocked, 6: the recording threw";
-  EXPECT_EQ(Read(path), "5 Enter\n");
-}
 
 // The last session of a game from before the games were kept joins them
 // when the next game starts.

@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
         writer =
             std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); }, started);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
+        recorder->SetGatheredFile(file.get());
         host = recorder.get();
       }
     }

@@ -30,7 +30,8 @@ results, when scripts/bench has written them, beside their floor.
 
 BENCH_ROUNDS (5) rounds on each desktop of BENCH_DESKTOPS
 ("1024x768 1920x1080": the game's window at 1x and 2x); BENCH_WAIT seconds
-(2) on each waiting screen. Standard library only; needs Xvfb, openbox,
+(1) on each waiting screen; BENCH_GAME another game's binary
+(one built from an older version, for figures before and after). Standard library only; needs Xvfb, openbox,
 xdotool and tmux. The table's rows also go to BUILD/bench/figures/window.json
 for the table scripts/bench prints last (bench/table.py).
 
@@ -55,14 +56,14 @@ sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'e2e'))
 import e2e  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build')
-game = os.path.join(build, 'src', 'app', 'minefield')
+game = os.environ.get('BENCH_GAME') or os.path.join(build, 'src', 'app', 'minefield')
 bare = os.path.join(build, 'bench', 'bare_window')
 first_frame_tool = os.path.join(build, 'bench', 'first_frame')
 xwindow = os.path.join(build, 'tests', 'e2e', 'xwindow')
 art = os.path.join(build, 'art')
 ROUNDS = max(1, int(os.environ.get('BENCH_ROUNDS', '5')))
 DESKTOPS = os.environ.get('BENCH_DESKTOPS', '1024x768 1920x1080').split()
-WAIT = float(os.environ.get('BENCH_WAIT', '2'))
+WAIT = float(os.environ.get('BENCH_WAIT', '1'))
 KEYS = 200
 RESIZES = 6
 WATCH_KEYS = 200
@@ -101,8 +102,8 @@ FIGURES = {
     'peak memory': ('peak memory (VmHWM)', 'MiB', '%.1f', lambda g, b: (
         'at most bare + 1 MiB', b is not None and g <= b + 1)),
     'per key': ('processor per recorded key (%d arrows, 30x16)' % KEYS, 'ms', '%.3f', within(0.10)),
-    'resize': ('processor per resize (%d, on the board)' % RESIZES, 'ms', '%.2f', under(3, 'ms')),
-    'F11': ('processor per F11 (in and out of full screen)', 'ms', '%.2f', under(3, 'ms')),
+    'resize': ('processor per resize (%d, on the board)' % RESIZES, 'ms', '%.2f', within(0.10)),
+    'F11': ('processor per F11 (in and out of full screen)', 'ms', '%.2f', within(0.10)),
     'watch per key': ('processor per key under --watch (bare: playback)', 'ms', '%.3f', within(0.10)),
 }
 SCREENS = ('splash', 'main menu', 'help page', 'end of a game', 'closing screen')

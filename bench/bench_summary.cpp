@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/replay/replay.h"
-#include "app/replay/summary.h"
+#include "history/summary.h"
 #include "player_sessions.h"
 
 namespace {
@@ -27,7 +27,7 @@ void BM_SessionsReplayedForTheFigures(benchmark::State& state) {
   Sessions();  // played before the clock starts
   size_t games = 0;
   for (auto _ : state) {
-    for (const replay::Game& game : replay::ReplayGames(Sessions(), {MINEFIELD_ART_DIR})) {
+    for (const history::Game& game : history::ReplayGames(Sessions(), {MINEFIELD_ART_DIR})) {
       if (!game.error.empty()) throw std::runtime_error(game.path + ": " + game.error);
       games += game.boards.size();
     }

@@ -1,7 +1,8 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,16 @@ static int History() {
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Whether both paths name one existing file (by its device and number):
+// a stat each, where std::filesystem would bring the C++ library's locales
+// into the window's start.
+static bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 int main(int argc, char** argv) {
   if (!memory_to_start::Enough()) {
     std::fputs("minefield: out of memory\n", stderr);
@@ -70,8 +81,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), note.c_str());
     }
     // The same file under another name is refused too.
-    std::error_code failed;
-    if (!choices->record.empty() && std::filesystem::equivalent(choices->watch, choices->record, failed)) {
+    if (!choices->record.empty() && SameFile(choices->watch, choices->record)) {
       std::fprintf(stderr, "minefield: --record would write over the session --watch plays\n");
       return 2;
     }

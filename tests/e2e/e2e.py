@@ -307,7 +307,7 @@ def test_fullscreen_under_a_window_manager(args):
                     shot = last['shot'] = game.screenshot(os.path.join(work, 'shot.ppm'))
                     return shot[:2] == size and same(shot)
 
-                if not poll(drawn, seconds=5):
+                if not poll(drawn):
                     saved = os.path.join(args.out, 'e2e-fullscreen-wm.png')
                     pictures.write_png_rgb(saved, *last['shot'])
                     raise Failure('%s to %dx%d under openbox: the picture is not drawn at the new size without '

@@ -2,9 +2,13 @@
 #include "session/recording_host.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +37,109 @@ SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)
   }
 }
 
+namespace {
+
+// A copy into a file's mapping meets a bus error when the file was cut
+// short behind the game's back (another program truncated it): the copy is
+// then abandoned and the file reported as failed, where the game would
+// otherwise be killed. Any other bus error goes where it went before.
+thread_local sigjmp_buf* volatile copying_into_map = nullptr;
+struct sigaction bus_error_before {};
+
+void OnBusError(int signal_number, siginfo_t* info, void* context) {
+  if (copying_into_map != nullptr) siglongjmp(*copying_into_map, 1);
+  if ((bus_error_before.sa_flags & SA_SIGINFO) != 0 && bus_error_before.sa_sigaction != nullptr) {
+    bus_error_before.sa_sigaction(signal_number, info, context);
+  } else if (bus_error_before.sa_handler != SIG_DFL && bus_error_before.sa_handler != SIG_IGN) {
+    bus_error_before.sa_handler(signal_number);
+  } else {
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  }
+}
+
+bool GuardBusErrors() {
+  static const bool guarded = [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    sigemptyset(&action.sa_mask);
+    // Not blocked in the handler, which leaves by siglongjmp: the mask
+    // needs no saving, and sigsetjmp no system call.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    return sigaction(SIGBUS, &action, &bus_error_before) == 0;
+  }();
+  return guarded;
+}
+
+// False when the copy met a bus error.
+bool CopyIntoMap(char* to, std::string_view text) {
+  sigjmp_buf here;
+  if (sigsetjmp(here, 0) != 0) {
+    copying_into_map = nullptr;
+    return false;
+  }
+  // The fences keep the copy between the two stores, which the handler
+  // reads: to the compiler they are stores nothing reads.
+  copying_into_map = &here;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, text.data(), text.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copying_into_map = nullptr;
+  return true;
+}
+
+}  // namespace
+
 SessionFile::~SessionFile() {
   WriteGathered();
+  if (map_ != nullptr) Unmap();
   if (fd_ >= 0) close(fd_);
+}
+
+void SessionFile::GatherWrites() {
+  gather_ = true;
+  if (!made_here_ || failed() || map_ != nullptr || !GuardBusErrors()) return;
+  // A shared mapping to write through needs the file open for reading too:
+  // the same file opened again so, by its descriptor's own name.
+  const int both = open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDWR | O_CLOEXEC);
+  const off_t end = both >= 0 ? lseek(fd_, 0, SEEK_END) : -1;
+  if (end < 0) {
+    if (both >= 0) close(both);
+    return;
+  }
+  close(fd_);
+  fd_ = both;
+  length_ = static_cast<size_t>(end);
+  Map(length_ + 1);
+}
+
+bool SessionFile::Map(size_t needed) {
+  const size_t room = (needed + kMapRoom - 1) / kMapRoom * kMapRoom;
+  // The room set aside on the disk first: a full disk is then a failure
+  // here, never a bus error at a copy.
+  void* at = MAP_FAILED;
+  if (posix_fallocate(fd_, 0, static_cast<off_t>(room)) == 0) {
+    at = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  }
+  if (at == MAP_FAILED) {
+    Unmap();
+    return false;
+  }
+  if (map_ != nullptr) munmap(map_, mapped_);
+  map_ = static_cast<char*>(at);
+  mapped_ = room;
+  return true;
+}
+
+void SessionFile::Unmap() {
+  if (map_ != nullptr) munmap(map_, mapped_);
+  map_ = nullptr;
+  mapped_ = 0;
+  // The room not used goes; plain writes go on from the end of the text.
+  if (fd_ >= 0 &&
+      (ftruncate(fd_, static_cast<off_t>(length_)) != 0 || lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0)) {
+    Fail("can't write the session to", errno);
+  }
 }
 
 void SessionFile::WriteGathered() {
@@ -54,6 +158,16 @@ void SessionFile::Fail(const char* what, int error) {
 
 void SessionFile::Write(std::string_view text) {
   if (failed()) return;
+  if (map_ != nullptr && (length_ + text.size() <= mapped_ || Map(length_ + text.size()))) {
+    if (!CopyIntoMap(map_ + length_, text)) {
+      munmap(map_, mapped_);
+      map_ = nullptr;
+      Fail("can't write the session to", EIO);
+      return;
+    }
+    length_ += text.size();
+    return;
+  }
   if (gather_) {
     gathered_.append(text);
   } else {

@@ -24,8 +24,9 @@ class SessionFile {
   // replace: made under a fresh name and renamed over path, so that another
   // game still writing the old file doesn't write into this one.
   SessionFile(std::string path, bool replace);
-  // A file already open for writing at path (fd < 0: one that failed).
-  SessionFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  // A file the game made itself, open for writing at path (fd < 0: one that
+  // failed); gathered writes go through a mapping of it.
+  SessionFile(std::string path, int fd) : path_(std::move(path)), fd_(fd), made_here_(true) {}
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
@@ -35,8 +36,13 @@ class SessionFile {
   // at most the one write of the look after it, a burst of looks that don't
   // wait (a replay's, keys typed ahead) is written once, and a game killed
   // outright loses only what came after it last waited. Every other ending
-  // writes all of it (at the end, and when the file goes).
-  void GatherWrites() { gather_ = true; }
+  // writes all of it (at the end, and when the file goes). A file the game
+  // made itself is written through a shared mapping of it instead, where
+  // its room can be set aside: a look's text is a copy into memory, no
+  // system call, and the system keeps all of it however the game ends (a
+  // game killed outright leaves the rest of the room as NUL bytes, which
+  // the reader leaves out).
+  void GatherWrites();
   void WriteGathered();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
@@ -44,11 +50,22 @@ class SessionFile {
  private:
   void WriteNow(std::string_view text);
   void Fail(const char* what, int error);
+  // Maps room for at least `needed` bytes; false, back to plain writes,
+  // when the room can't be had.
+  bool Map(size_t needed);
+  // Back to plain writes from the end of the text.
+  void Unmap();
+
+  static constexpr size_t kMapRoom = 64 * 1024;
 
   std::string path_;
   int fd_ = -1;
+  bool made_here_ = false;
   bool gather_ = false;
   std::string gathered_;  // not written yet
+  char* map_ = nullptr;   // the file's first mapped_ bytes, the text's length_ of them
+  size_t mapped_ = 0;
+  size_t length_ = 0;
 };
 
 // The last session's file: $XDG_STATE_HOME/minefield/last-session, or

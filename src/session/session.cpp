@@ -234,6 +234,11 @@ std::optional<Session> ReadSessionFile(const std::string& path, std::string& err
     text.append(buffer, static_cast<size_t>(got));
   }
   close(fd);
+  // A game killed outright while it wrote through a mapping of its file
+  // leaves the rest of the room it had set aside as NUL bytes, which no
+  // session line ends with: not part of the text.
+  const size_t end = text.find_last_not_of('\0');
+  text.resize(end == std::string::npos ? 0 : end + 1);
   return ReadSession(text, error);
 }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -169,12 +170,61 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   }
   testing::internal::CaptureStderr();
   auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started);
-  for (int i = 0; i < 100 && !second->failed(); ++i) second->Write(std::string(4096, '0') + "\n");
+  second->GatherWrites();  // no room for a mapping: written as it is gathered
+  for (int i = 0; i < 100 && !second->failed(); ++i) {
+    second->Write(std::string(4096, '0') + "\n");
+    second->WriteGathered();
+  }
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(second->failed());
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();
   EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), kept_text);
+}
+
+// Gathered writes to a kept game's file go through a mapping of it: a
+// reader sees each look at once, the file ends as exactly the text however
+// much room was set aside, and a disk too full for the room still takes
+// the plain writes.
+TEST(KeptSessions, GatheredWritesKeepExactlyTheText) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::string started;
+  auto file = platform::NewKeptSession(sessions, "", {}, started);
+  file->GatherWrites();
+  std::string text;
+  for (int i = 0; i < 100; ++i) {  // 100 KB: past the first room
+    const std::string line = std::to_string(i) + " " + std::string(996, 'x') + "\n";
+    file->Write(line);
+    text += line;
+    if (i == 10) {
+      const std::string now = Read(platform::KeptSessions(sessions)[0]);
+      EXPECT_EQ(now.substr(0, text.size()), text);
+    }
+  }
+  EXPECT_FALSE(file->failed());
+  file.reset();
+  EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), text);
+}
+
+// Another program cutting the file short while the game writes through
+// its mapping: the file is reported once and the game goes on without it,
+// not killed by the bus error.
+TEST(KeptSessions, AFileCutShortBehindTheGamesBackIsReported) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::string started;
+  auto file = platform::NewKeptSession(sessions, "", {}, started);
+  file->GatherWrites();
+  file->Write(Look(1));
+  ASSERT_EQ(truncate(platform::KeptSessions(sessions)[0].c_str(), 0), 0);
+  testing::internal::CaptureStderr();
+  file->Write(Look(2));
+  file->Write(Look(3));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(file->failed());
+  EXPECT_EQ(said.find("minefield: can't write the session to"), 0U) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 struct LimitCase {

@@ -15,18 +15,25 @@
 
 namespace platform {
 
+// What a session's file tells of a failure as it happens, in a line of its
+// own without the program's name (the entry point that is handed it prints
+// it): "can't write the session to PATH: REASON; the game goes on without it".
+using FailureReport = std::function<void(const std::string& line)>;
+
 // Where a session is written as it happens: the file is replaced at the
 // start and written at every entry the writer lets out. A file that can't be
-// made or written is reported once on standard error and the game goes on
-// without it.
+// made or written is told once to report (and kept as error()), and the
+// game goes on without it.
 class SessionFile {
  public:
   // replace: made under a fresh name and renamed over path, so that another
   // game still writing the old file doesn't write into this one.
-  SessionFile(std::string path, bool replace);
+  SessionFile(std::string path, bool replace, FailureReport report = {});
   // A file the game made itself, open for writing at path (fd < 0: one that
-  // failed); gathered writes go through a mapping of it.
-  SessionFile(std::string path, int fd) : path_(std::move(path)), fd_(fd), made_here_(true) {}
+  // failed, and was told already); gathered writes go through a mapping of
+  // it.
+  SessionFile(std::string path, int fd, FailureReport report = {})
+      : path_(std::move(path)), report_(std::move(report)), fd_(fd), made_here_(true) {}
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
@@ -46,6 +53,8 @@ class SessionFile {
   void WriteGathered();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
+  // The failure's line, as report was told it; empty when none was.
+  std::string error() const;
 
  private:
   void WriteNow(std::string_view text);
@@ -59,6 +68,8 @@ class SessionFile {
   static constexpr size_t kMapRoom = 64 * 1024;
 
   std::string path_;
+  FailureReport report_;
+  std::string error_;
   int fd_ = -1;
   bool made_here_ = false;
   bool gather_ = false;

@@ -168,14 +168,14 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
     while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
-  testing::internal::CaptureStderr();
-  auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started);
+  std::string said;
+  auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started,
+                                         [&said](const std::string& line) { said += line + "\n"; });
   second->GatherWrites();  // no room for a mapping: written as it is gathered
   for (int i = 0; i < 100 && !second->failed(); ++i) {
     second->Write(std::string(4096, '0') + "\n");
     second->WriteGathered();
   }
-  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(second->failed());
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();
@@ -214,16 +214,16 @@ TEST(KeptSessions, AFileCutShortBehindTheGamesBackIsReported) {
   test_support::TempDir folder;
   const std::string sessions = (folder.path() / "sessions").string();
   std::string started;
-  auto file = platform::NewKeptSession(sessions, "", {}, started);
+  std::string said;
+  auto file = platform::NewKeptSession(sessions, "", {}, started,
+                                       [&said](const std::string& line) { said += line + "\n"; });
   file->GatherWrites();
   file->Write(Look(1));
   ASSERT_EQ(truncate(platform::KeptSessions(sessions)[0].c_str(), 0), 0);
-  testing::internal::CaptureStderr();
   file->Write(Look(2));
   file->Write(Look(3));
-  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(file->failed());
-  EXPECT_EQ(said.find("minefield: can't write the session to"), 0U) << said;
+  EXPECT_EQ(said.find("can't write the session to"), 0U) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 

@@ -215,8 +215,8 @@ TEST(KeptSessions, AFileCutShortBehindTheGamesBackIsReported) {
   const std::string sessions = (folder.path() / "sessions").string();
   std::string started;
   std::string said;
-  auto file = platform::NewKeptSession(sessions, "", {}, started,
-                                       [&said](const std::string& line) { said += line + "\n"; });
+  auto file =
+      platform::NewKeptSession(sessions, "", {}, started, [&said](const std::string& line) { said += line + "\n"; });
   file->GatherWrites();
   file->Write(Look(1));
   ASSERT_EQ(truncate(platform::KeptSessions(sessions)[0].c_str(), 0), 0);

@@ -62,6 +62,12 @@ if figures:
                  'game': '%.1f /s' % g, 'reference': '%.1f /s' % b if b else '',
                  'ratio': '%.2fx' % (g / b) if b else '', 'goal': '1,000 in under 1 s', 'met': g >= 1000})
 
+history = run(runs_of('bench_history'), 'BM_History1000')
+if history:
+    s = history['seconds_per_1000']
+    rows.append({'section': section, 'figure': '--history of 1,000 player sessions (bench_history)',
+                 'game': '%.2f s' % s, 'reference': '', 'ratio': '', 'goal': 'under 1 s', 'met': s < 1.0})
+
 game = runs_of('bench_game')
 for prefix, label in (('BM_SpaceFloodingTheLargestRegion', 'the largest flood, headless, 30x16'),
                       ('BM_TabDealingAgain', 'Tab, headless, 30x16')):

@@ -9,6 +9,7 @@ import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, replayLink, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
+import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
 
@@ -236,6 +237,12 @@ function start() {
   button('touch-keys', toggleTouchKeys);
   button('download', downloadGame);
   button('copy-link', copyGameLink);
+  button('show-records', () => {
+    keep();
+    byId('records').hidden = false;
+    showRecords(byId('records'), setStatus);
+  });
+  button('close-records', () => { byId('records').hidden = true; });
   if (keptGames().length) {
     byId('download').disabled = false;
     byId('copy-link').disabled = false;

@@ -134,6 +134,11 @@ static bool ReadLine2(const std::vector<std::string_view>& words, std::string_vi
 
 std::optional<Session> ReadSession(std::string_view text, std::string& error) {
   Session session;
+  // A game killed outright while it wrote through a mapping of its file
+  // leaves the rest of the room it had set aside as NUL bytes, which no
+  // session line ends with: not part of the text.
+  const size_t end = text.find_last_not_of('\0');
+  text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
   if (!text.empty() && text.back() != '\n') {
     const size_t last = text.rfind('\n');
     text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);

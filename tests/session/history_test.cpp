@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,10 @@
 #include <functional>
 #include <sstream>
 
+#include "dos/keyboard.h"
+#include "dos/random.h"
+#include "dos/run.h"
+#include "session/recording_host.h"
 #include "session/session.h"
 #include "support/test_support.h"
 
@@ -58,8 +63,30 @@ TEST(KeptSessions, GamesStartedTogetherEachKeepTheirOwn) {
   EXPECT_EQ(Read(last), Read(kept.back()));
 }
 
+// A host that brings a key at each of the first reads and is killed
+// outright at the next one, while it waits, as a player's game is.
+class KilledAtTheThirdRead : public platform::Host {
+ public:
+  bool OpenScreen() override { return false; }
+  void CloseScreen() override {}
+  void ShowFrame(const platform::Frame&) override {}
+  bool WaitForKeys(platform::KeyWait how) override {
+    if (how != platform::KeyWait::Block) return false;
+    if (++reads_ == 3) raise(SIGKILL);
+    platform::PushKey(reads_ == 1 ? 13 : 0, reads_ == 1 ? 28 : 80);  // Enter, then Down
+    return true;
+  }
+  uint32_t ClockHundredths() override { return 118; }
+  void WriteStandardOutput(std::string_view) override {}
+  void Finish(const platform::ProgramEnd&, const platform::Frame&) override {}
+
+ private:
+  int reads_ = 0;
+};
+
 // Killed while it waits for the next key, with its writes gathered as the
-// game gathers them, or each written at once.
+// game gathers them (written before each look that may sleep), or each
+// written at once: the file holds every look before the kill.
 class KilledGame : public ::testing::TestWithParam<bool> {};
 
 TEST_P(KilledGame, LeavesWhatItWrote) {
@@ -73,12 +100,13 @@ TEST_P(KilledGame, LeavesWhatItWrote) {
     auto file = platform::NewKeptSession(sessions, last, {}, started);
     if (GetParam()) file->GatherWrites();
     platform::SessionWriter writer([&](std::string_view text) { file->Write(text); }, started);
-    writer.Clock(118);
-    writer.Look({{13, 28}}, 100);
-    writer.Look({{0, 80}}, 101);
-    // The player pauses longer than the writes are gathered.
-    usleep(10 * 1000 * platform::SessionFile::kGatherMilliseconds);
-    raise(SIGKILL);
+    KilledAtTheThirdRead inner;
+    platform::RecordingHost host(inner, writer);
+    host.SetGatheredFile(file.get());
+    platform::RunProgram(host, [] {
+      Randomize();  // a clock reading
+      for (;;) (void)ReadKey();
+    });
     _exit(0);
   }
   int status = 0;
@@ -97,43 +125,6 @@ TEST_P(KilledGame, LeavesWhatItWrote) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, KilledGame, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "gathered" : "at_once"); });
-
-// A process with too little room left for a thread's stack still records
-// the whole session, written at once, and takes its signals as before.
-TEST(KeptSessions, NoThreadForTheWritesLosesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's own mappings need the room this test takes away";
-#endif
-  test_support::TempDir folder;
-  const std::string path = (folder.path() / "session").string();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Room for a few more small blocks, not for the 8 MB of a stack.
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 2 * 1024 * 1024;
-    const rlimit limit{room, room};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    try {
-      platform::SessionFile file(path, false);
-      file.GatherWrites();
-      file.Write("5 Enter\n");
-      sigset_t blocked;
-      sigprocmask(SIG_BLOCK, nullptr, &blocked);
-      _exit(file.failed() ? 4 : sigismember(&blocked, SIGINT) ? 5 : 0);
-    } catch (...) {
-      _exit(6);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "3: no limit set, 4: the file failed, 5: signals left blocked, 6: the recording threw";
-  EXPECT_EQ(Read(path), "5 Enter\n");
-}
 
 // The last session of a game from before the games were kept joins them
 // when the next game starts.
@@ -183,7 +174,11 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   std::string said;
   auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started,
                                          [&said](const std::string& line) { said += line + "\n"; });
-  for (int i = 0; i < 100 && !second->failed(); ++i) second->Write(std::string(4096, '0') + "\n");
+  second->GatherWrites();  // no room for a mapping: written as it is gathered
+  for (int i = 0; i < 100 && !second->failed(); ++i) {
+    second->Write(std::string(4096, '0') + "\n");
+    second->WriteGathered();
+  }
   EXPECT_TRUE(second->failed());
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();
@@ -192,6 +187,51 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   ASSERT_EQ(platform::KeptSessions(sessions).size(), 1U);
   EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), kept_text);
   EXPECT_EQ(Read(disk + "/last-session"), kept_text);
+}
+
+// Gathered writes to a kept game's file go through a mapping of it: a
+// reader sees each look at once, the file ends as exactly the text however
+// much room was set aside, and a disk too full for the room still takes
+// the plain writes.
+TEST(KeptSessions, GatheredWritesKeepExactlyTheText) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::string started;
+  auto file = platform::NewKeptSession(sessions, "", {}, started);
+  file->GatherWrites();
+  std::string text;
+  for (int i = 0; i < 100; ++i) {  // 100 KB: past the first room
+    const std::string line = std::to_string(i) + " " + std::string(996, 'x') + "\n";
+    file->Write(line);
+    text += line;
+    if (i == 10) {
+      const std::string now = Read(platform::KeptSessions(sessions)[0]);
+      EXPECT_EQ(now.substr(0, text.size()), text);
+    }
+  }
+  EXPECT_FALSE(file->failed());
+  file.reset();
+  EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), text);
+}
+
+// Another program cutting the file short while the game writes through
+// its mapping: the file is reported once and the game goes on without it,
+// not killed by the bus error.
+TEST(KeptSessions, AFileCutShortBehindTheGamesBackIsReported) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  std::string started;
+  std::string said;
+  auto file =
+      platform::NewKeptSession(sessions, "", {}, started, [&said](const std::string& line) { said += line + "\n"; });
+  file->GatherWrites();
+  file->Write(Look(1));
+  ASSERT_EQ(truncate(platform::KeptSessions(sessions)[0].c_str(), 0), 0);
+  file->Write(Look(2));
+  file->Write(Look(3));
+  EXPECT_TRUE(file->failed());
+  EXPECT_EQ(said.find("can't write the session to"), 0U) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // Only the names the game gives its kept games are kept games: a copy, a

@@ -520,6 +520,22 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
 
 namespace {
 
+// A killed game's file ends in the NUL bytes of the room its mapping had
+// set aside: the reader takes the text before them, as if it had been cut
+// there, and nothing is left out as cut short.
+TEST(SessionFile, TheRoomAKilledGameLeftIsNoPartOfTheSession) {
+  test_support::TempDir folder;
+  const std::string path = (folder.path() / "killed.session").string();
+  const std::string text = "minefield session format 2.0\nclock 118\n100 Enter\n20 Down\n";
+  std::ofstream(path, std::ios::binary) << text << std::string(65536 - text.size(), '\0');
+  std::string error;
+  const auto session = platform::ReadSessionFile(path, error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(platform::SessionKeyScript(*session), "Enter | Down");
+  EXPECT_FALSE(session->cut_short);
+  EXPECT_TRUE(platform::SessionNotes(*session).empty());
+}
+
 // A file that can't be made, or that fails while written, is told once, in
 // a line for the entry point to print, and the rest is dropped quietly;
 // nothing is printed by the library itself.

@@ -1,9 +1,10 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal;
 // or the whole game in the terminal, its screen as pictures there.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,16 @@ static bool InTerminal(const game_options::Choices& choices) {
   return !display && !choices.whole_pixels && platform::terminal::TerminalAvailable();
 }
 
+// Whether both paths name one existing file (by its device and number):
+// a stat each, where std::filesystem would bring the C++ library's locales
+// into the window's start.
+static bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 int main(int argc, char** argv) {
   if (!memory_to_start::Enough()) {
     std::fputs("minefield: out of memory\n", stderr);
@@ -91,8 +102,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), note.c_str());
     }
     // The same file under another name is refused too.
-    std::error_code failed;
-    if (!choices->record.empty() && std::filesystem::equivalent(choices->watch, choices->record, failed)) {
+    if (!choices->record.empty() && SameFile(choices->watch, choices->record)) {
       std::fprintf(stderr, "minefield: --record would write over the session --watch plays\n");
       return 2;
     }
@@ -156,6 +166,7 @@ int main(int argc, char** argv) {
         writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); },
                                                            started, from);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
+        recorder->SetGatheredFile(file.get());
         host = recorder.get();
       }
     }

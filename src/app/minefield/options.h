@@ -21,6 +21,7 @@ struct Choices {
   bool speed_given = false;
   bool whole_pixels = false;  // the picture only at whole multiples
   bool history = false;       // list the kept games and their figures
+  bool terminal = false;      // in this terminal, not a window
   bool long_history = false;  // ... with each game's file
 };
 

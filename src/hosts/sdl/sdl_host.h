@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -28,6 +29,8 @@ class SdlHost : public Host {
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override;
   void Finish(const ProgramEnd& end, const Frame& last) override;
+  // The last file opened: the one a run-time error at the end is about.
+  void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
 
   // Only whole multiples of the screen in the window (--whole-pixels).
   void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
@@ -61,6 +64,7 @@ class SdlHost : public Host {
   std::thread waker_;
   Terminal terminal_;
   bool game_keys_ignored_ = false;
+  std::string last_file_;
 };
 
 }  // namespace platform::sdl

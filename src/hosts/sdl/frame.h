@@ -55,6 +55,7 @@ class FramePainter {
     whole_pixels_ = on;
     width_ = -1;
   }
+  bool whole_pixels() const { return whole_pixels_; }
 
   // The whole surface: the picture, and black only around it.
   void PaintWhole(SDL_Surface* surface, const ScreenPixels& pixels);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dos/host.h"
+#include "hosts/sdl/pointer_input.h"
 #include "hosts/sdl/signals.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
@@ -49,6 +50,9 @@ class SdlHost : public Host {
   // events or the timeout (-1: none).
   void WaitOnDisplayConnection(int timeout_ms, bool until_key);
   void WaitInSdl(int timeout_ms);
+  // A wait's timeout, shortened while a game controller is open: its
+  // events reach SDL only when it is asked, and a held direction repeats.
+  int PadTimeout(int timeout_ms) const;
   bool WaitOnTerminal(KeyWait how);
   void StartWaker();
   void StopWaker();
@@ -60,6 +64,8 @@ class SdlHost : public Host {
   // turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
   std::thread waker_;
   Terminal terminal_;
+  // The mouse and the game controllers, as keys.
+  PointerInput input_;
   bool game_keys_ignored_ = false;
 };
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/replay/summary.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
+#include "history/summary.h"
 #include "hosts/headless/headless_host.h"
 #include "session/key_script.h"
 #include "shell/program.h"
@@ -46,7 +46,8 @@ void BM_SessionReplayedForTheFigures(benchmark::State& state) {
   const std::vector<std::string> paths(100, path);
   size_t boards = 0;
   for (auto _ : state) {
-    for (const replay::Game& game : replay::ReplayGames(paths, {MINEFIELD_BENCH_ART_DIR})) boards += game.boards.size();
+    for (const history::Game& game : history::ReplayGames(paths, {MINEFIELD_BENCH_ART_DIR}))
+      boards += game.boards.size();
   }
   if (boards != 100 * static_cast<size_t>(state.iterations())) throw std::logic_error("a session's board was not seen");
   state.counters["sessions_per_s"] =

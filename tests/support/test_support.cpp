@@ -88,4 +88,16 @@ std::string TextRow(int row) {
   return text;
 }
 
+void WriteSolidArt(const TempDir& folder) {
+  folder.Write("bomb.vlk", SolidPicture(40, 40, 8));
+  folder.Write("kelvarn.vlk", SolidPicture(100, 50, 15));
+  // Covers the three entry frames, so a frame not yet drawn shows the picture.
+  folder.Write("menu.vlk", SolidPicture(221, 170, 4));
+  folder.Write("menu2.vlk", SolidPicture(221, 170, 6));
+  folder.Write("help.vlk", SolidPicture(64, 32, 5));
+  folder.Write("PANEL.vlk", SolidPicture(640, 20, 14));
+  for (const char* cell : {"KLETKA.vlk", "OPCLET.vlk", "mina.vlk"}) folder.Write(cell, SolidPicture(20, 20, 7));
+  folder.Write("POPAL.vlk", SolidPicture(20, 20, 11));
+}
+
 }  // namespace test_support

@@ -60,6 +60,12 @@ std::vector<uint8_t> PatternPicture(int width, int height);
 // A width x height picture of one picture colour index.
 std::vector<uint8_t> SolidPicture(int width, int height, uint8_t index);
 
+// Every picture the game reads into folder, each a small solid block of a
+// colour of its own (picture index 8 the splash's bomb, 4 the main menu, 6
+// the level menu, 5 the help page, 14 the panel, 7 the cells, 11 the loss),
+// so the screen tells which picture shows where.
+void WriteSolidArt(const TempDir& folder);
+
 inline uint8_t Pixel(int x, int y) { return platform::Screen.pixels[y][x]; }
 
 // The text screen row as characters, 80 of them.

@@ -4,7 +4,7 @@ if(TARGET host_sdl)
   # built is still named minefield.
   add_executable(minefield_game ${CMAKE_CURRENT_SOURCE_DIR}/minefield/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/minefield/options.cpp)
   set_target_properties(minefield_game PROPERTIES OUTPUT_NAME minefield)
-  target_link_libraries(minefield_game PRIVATE shell host_sdl replay minefield_warnings)
+  target_link_libraries(minefield_game PRIVATE shell host_sdl history minefield_warnings)
   # Without the build tree's pictures no folder is the build's (an empty
   # path names none).
   set(built_art ${MINEFIELD_ART_DIR})

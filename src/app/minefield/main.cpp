@@ -11,10 +11,10 @@
 #include "app/art_folder.h"
 #include "app/memory_to_start.h"
 #include "app/minefield/options.h"
-#include "app/replay/replay.h"
-#include "app/replay/summary.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
+#include "history/pictures.h"
+#include "history/summary.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/watch_host.h"
 #include "session/history.h"
@@ -36,9 +36,9 @@ static std::vector<std::string> PictureFolders() {
 
 // --history: every kept game replayed, and the figures.
 static int History() {
-  const std::vector<replay::Game> games =
-      replay::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
-  const std::string text = replay::SummaryText(games);
+  const std::vector<history::Game> games =
+      history::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
+  const std::string text = history::SummaryText(games);
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "minefield: --record would write over the session --watch plays\n");
       return 2;
     }
-    if (!replay::OtherPictures(*watched, PictureFolders()).empty()) {
+    if (!history::OtherPictures(*watched, PictureFolders()).empty()) {
       std::fprintf(stderr, "minefield: %s: played with other pictures than these: what it shows may differ\n",
                    choices->watch.c_str());
     }

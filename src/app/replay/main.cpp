@@ -8,7 +8,7 @@
 
 #include "app/memory_to_start.h"
 #include "app/replay/replay.h"
-#include "app/replay/summary.h"
+#include "history/summary.h"
 #include "session/session.h"
 
 static int Replay(int argc, char** argv);
@@ -16,10 +16,10 @@ static int Replay(int argc, char** argv);
 // The games of the sessions named and each level's figures, on standard
 // output; status 1 when a session could not be read.
 static int Summary(const replay::Options& options, const std::vector<std::string>& files) {
-  const std::vector<replay::Game> games = replay::ReplayGames(files, {options.art_dir});
+  const std::vector<history::Game> games = history::ReplayGames(files, {options.art_dir});
   bool unread = false;
-  for (const replay::Game& game : games) unread |= !game.error.empty();
-  const std::string text = replay::SummaryText(games);
+  for (const history::Game& game : games) unread |= !game.error.empty();
+  const std::string text = history::SummaryText(games);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0) return 2;
   return unread ? 1 : 0;

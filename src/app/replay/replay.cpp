@@ -18,6 +18,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
 #include "session/recording_host.h"
@@ -55,30 +56,6 @@ static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
   }
 }
 
-// The pictures a session names that the art folder holds otherwise, or not
-// at all, as the program would find them.
-std::vector<std::string> OtherPictures(const platform::Session& session) {
-  std::vector<std::string> other;
-  for (const platform::SessionPicture& picture : session.pictures) {
-    RecordFile file;
-    std::string digest;
-    if (OpenRecordFile(file, picture.name, 1)) {
-      digest = file.opened.bytes != nullptr ? platform::Digest(file.opened.bytes, static_cast<size_t>(file.opened.size))
-                                            : platform::FileDigest(file.opened.path);
-    }
-    if (digest != picture.digest) other.push_back(picture.name);
-  }
-  return other;
-}
-
-std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders) {
-  if (session.pictures.empty()) return {};
-  platform::SetFileFolders(folders);
-  std::vector<std::string> other = OtherPictures(session);
-  platform::SetFileFolders({"."});
-  return other;
-}
-
 static void AddNote(Options& options, const std::string& note) {
   options.session_note += (options.session_note.empty() ? "" : "\n") + options.session + ": " + note;
 }
@@ -94,7 +71,7 @@ static bool LoadSession(Options& options, std::string& error) {
   options.keys = platform::SessionKeyScript(*session);
   options.recorded_end = session->end;
   for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
-  const std::vector<std::string> other = OtherPictures(*session, {options.art_dir});
+  const std::vector<std::string> other = history::OtherPictures(*session, {options.art_dir});
   if (!other.empty()) {
     std::string names;
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;

@@ -74,12 +74,6 @@ std::string CommandLine(const Options& options);
 // says so; false with why in error when that file can't be written.
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error);
 
-// The pictures a session names that the folders hold otherwise, or not at
-// all, found as the program finds them.
-std::vector<std::string> OtherPictures(const platform::Session& session, const std::vector<std::string>& folders);
-// The same in the file folders set now.
-std::vector<std::string> OtherPictures(const platform::Session& session);
-
 // --verify: whether the run that ended so reproduced the session's recorded
 // ending (status and the digests of the last screens), as one line.
 bool Verify(const Options& options, const Result& result, std::string& line);

@@ -13,14 +13,12 @@
 #include "dos/run.h"
 #include "session/recording_host.h"
 #include "shell/program.h"
+#include "support/sessions.h"
 #include "support/test_support.h"
 
 namespace {
 
-std::string ArtDir() {
-  const char* art = std::getenv("MINEFIELD_ART_DIR");
-  return art != nullptr ? art : "";
-}
+using test_support::ArtDir;
 
 // What a run showed: a hash of each frame, the last screen, the text screen
 // and the ending.

@@ -1,7 +1,7 @@
-// The games seen again: the figures of --summary and --history against games
-// worked out by hand, the first format's files replaying as they always did,
-// a replay with other pictures saying so, --verify, the bounded reading of a
-// session and a command line for a session of any length.
+// The games seen again by the runner: the first format's files replaying as
+// they always did, a replay with other pictures saying so, --verify, the
+// bounded reading of a session and a command line for a session of any
+// length.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,120 +16,23 @@
 #include <thread>
 
 #include "app/replay/replay.h"
-#include "app/replay/summary.h"
 #include "dos/record_file.h"
-#include "dos/run.h"
-#include "session/recording_host.h"
 #include "session/session.h"
-#include "shell/program.h"
+#include "support/sessions.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ArtDir() {
-  const char* art = std::getenv("MINEFIELD_ART_DIR");
-  return art != nullptr ? art : "";
-}
+using test_support::ArtDir;
+using test_support::LostGame;
+using test_support::RecordedSession;
 
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Every cell of the 8 x 8 board flagged, row by row from the top left: a
-// win, since a flag counts as resolved.
-std::string FlagEveryCell() {
-  std::string keys = "Up | Left";
-  for (int row = 0; row < 8; ++row) {
-    keys += " | Enter";
-    for (int col = 0; col < 7; ++col) keys += std::string(row % 2 == 0 ? " | Right" : " | Left") + " | Enter";
-    if (row < 7) keys += " | Down";
-  }
-  return keys;
-}
-
-// A game played on the headless host and recorded, each look then made to
-// end 100 ms after the one before, as if typed at that pace.
-std::string Recorded(const std::string& keys, uint32_t seed) {
-  std::string error;
-  platform::HeadlessHost host(*platform::ParseKeyScript(keys, error), seed);
-  std::string text;
-  platform::SessionWriter writer([&](std::string_view part) { text += part; }, "2026-12-24T10:00:00+0000");
-  platform::RecordingHost recorder(host, writer);
-  platform::SetFileFolders({ArtDir()});
-  platform::RunProgram(recorder, MinefieldProgram);
-  platform::SetFileFolders({"."});
-  std::istringstream lines(text);
-  std::string paced;
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] >= '0' && line[0] <= '9') line = "100" + line.substr(line.find(' '));
-    paced += line + "\n";
-  }
-  return paced;
-}
-
-const std::string kWon = "x | Enter | Enter | " + FlagEveryCell() + " | x | Down | Down | Enter | x";
-// Seed 39595 puts a mine under the cursor's first cell.
-const std::string kLost = "x | Enter | Enter | Space | x | Down | Down | Enter | x";
-const std::string kBreak = "x | Enter | Down | Down | Enter | Right | Break";
-const std::string kQuit = "x | Down | Down | Enter | x";
-const std::string kTabEsc = "x | Enter | Enter | Tab | Right | Esc | Down | Down | Enter | x";
-
-TEST(Summary, FiguresAsWorkedOutByHand) {
-  ASSERT_FALSE(ArtDir().empty());
-  test_support::TempDir folder;
-  const std::pair<std::string, uint32_t> played[] = {{kWon, 118}, {kWon, 5},  {kLost, 39595},
-                                                     {kBreak, 7}, {kQuit, 3}, {kTabEsc, 9}};
-  std::vector<std::string> paths;
-  for (const auto& [keys, seed] : played) {
-    paths.push_back((folder.path() / ("game" + std::to_string(paths.size()))).string());
-    std::ofstream(paths.back()) << Recorded(keys, seed);
-  }
-  std::vector<replay::Game> games;
-  for (const std::string& path : paths) games.push_back(replay::ReplayGame(path, {ArtDir()}));
-  using replay::BoardEnd;
-  struct Want {
-    int status;
-    uint64_t keys, ms;
-    std::vector<std::tuple<int, BoardEnd, uint64_t, uint64_t>> boards;  // level, end, keys, ms
-  };
-  // A board's time runs from the look of the key that dealt it to the look
-  // of the key that ended it, 100 ms a look; its keys are those after the deal.
-  const Want want[] = {
-      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12900}}},
-      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12900}}},
-      {0, 9, 900, {{1, BoardEnd::Lost, 1, 100}}},
-      {255, 6, 700, {{3, BoardEnd::Unfinished, 1, 200}}},  // to the look of the Break
-      {0, 5, 500, {}},
-      {0, 10, 1000, {{1, BoardEnd::NewDeal, 1, 100}, {1, BoardEnd::LeftWithEsc, 2, 200}}},
-  };
-  ASSERT_EQ(games.size(), std::size(want));
-  for (size_t i = 0; i < games.size(); ++i) {
-    const replay::Game& game = games[i];
-    EXPECT_EQ(game.error, "") << i;
-    EXPECT_EQ(game.when, "2026-12-24 10:00:00") << i;
-    EXPECT_EQ(game.end.status, want[i].status) << i;
-    EXPECT_FALSE(game.end.waiting) << i;
-    EXPECT_EQ(game.keys, want[i].keys) << i;
-    EXPECT_EQ(game.ms, want[i].ms) << i;
-    EXPECT_FALSE(game.other_pictures) << i;
-    std::vector<std::tuple<int, BoardEnd, uint64_t, uint64_t>> boards;
-    for (const replay::Board& board : game.boards) boards.emplace_back(board.level, board.end, board.keys, board.ms);
-    EXPECT_EQ(boards, want[i].boards) << i;
-  }
-  const std::string text = replay::SummaryText(games);
-  EXPECT_NE(text.find("8x8, 10 mines         5     2     1    0:12.9                    2\n"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find("16x16, 40 mines       0     0     0         -                    0\n"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find("30x16, 99 mines       1     0     0         -                    0\n"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find("2026-12-24 10:00:00  Ctrl-Break            6 keys    0:00.7  " + paths[3]), std::string::npos)
-      << text;
 }
 
 // The files that the first format's writer made replay into the screens the
@@ -180,7 +83,7 @@ TEST_P(Verify, SaysWhetherTheReplayReproducedTheEnding) {
   test_support::TempDir folder;
   const fs::path art = folder.path() / "art";
   fs::copy(ArtDir(), art);
-  std::string text = Recorded(kLost, 39595);
+  std::string text = RecordedSession(LostGame(), 39595);
   if (c.from != nullptr) {
     const size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);

@@ -1,6 +1,6 @@
 // The summary of games: each session replayed, its boards seen from what the
 // program drew and read.
-#include "app/replay/summary.h"
+#include "history/summary.h"
 
 #include <sys/stat.h>
 
@@ -9,17 +9,17 @@
 #include <ctime>
 #include <optional>
 
-#include "app/replay/replay.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/font.h"
 #include "session/session.h"
 #include "shell/menus.h"
 #include "shell/program.h"
 
-namespace replay {
+namespace history {
 
 namespace {
 
@@ -292,4 +292,4 @@ std::string SummaryText(const std::vector<Game>& games) {
   return text;
 }
 
-}  // namespace replay
+}  // namespace history

@@ -8,7 +8,7 @@
 
 #include "dos/host.h"
 
-namespace replay {
+namespace history {
 
 enum class BoardEnd : uint8_t { Won, Lost, LeftWithEsc, NewDeal, Unfinished };
 
@@ -41,4 +41,4 @@ std::vector<Game> ReplayGames(const std::vector<std::string>& paths, const std::
 // The list of the games and the figures of each level, as printed.
 std::string SummaryText(const std::vector<Game>& games);
 
-}  // namespace replay
+}  // namespace history

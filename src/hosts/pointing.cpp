@@ -100,7 +100,7 @@ std::vector<PcKey> PadKeys(const Marks& marks, KeyWait how, PadAction action) {
 
 const PadControl kPadControls[6] = {
     {"d-pad, left stick", "move the cursor or the menu's mark (held: repeats)"},
-    {"A (bottom)", "open the cell under the cursor; choose the marked entry"},
+    {"A (bottom)", "open the cursor's cell; choose the marked entry"},
     {"right shoulder (RB/R1)", "plant a flag (it can't be lifted)"},
     {"Y (top)", "deal a new board (Tab)"},
     {"B (right)", "back (Esc)"},

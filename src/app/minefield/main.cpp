@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   try {
     platform::sdl::SdlHost window;
     window.set_whole_pixels(choices->whole_pixels);
+    window.set_palette(*choices->palette);
     platform::Host* host = &window;
     std::unique_ptr<platform::sdl::WatchHost> watch;
     if (watched) {

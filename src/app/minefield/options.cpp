@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "hosts/pointing.h"
 
 namespace game_options {
 
@@ -30,6 +31,18 @@ bool Speed(Choices& c, std::string_view, std::string_view value, std::string& er
   return true;
 }
 
+bool PaletteNamed(Choices& c, std::string_view, std::string_view value, std::string& error) {
+  c.palette = platform::FindPalette(value);
+  if (c.palette != nullptr) return true;
+  error = "--palette takes";
+  for (int i = 0; i < platform::kPaletteCount; ++i) {
+    error += i == 0 ? " " : i + 1 == platform::kPaletteCount ? " or " : ", ";
+    error += platform::kPalettes[i].name;
+  }
+  error += ", not '" + platform::Echo(value) + "'";
+  return false;
+}
+
 // Options that make sense only together, or not at all together.
 bool CheckTogether(const Choices& c, std::string& error) {
   if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
@@ -54,6 +67,7 @@ const Option kOptions[] = {
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
+    {"--palette", "NAME", "show the colours in the palette NAME (below)", &PaletteNamed},
 };
 
 }  // namespace
@@ -79,8 +93,32 @@ std::string Usage() {
       "Keys: the arrows move, Space opens a cell, Enter plants a flag, Tab\n"
       "deals a new board, Esc leaves the game. In the menus Up and Down move\n"
       "the mark and Enter chooses (Esc too, in the main menu).\n"
+      "The mouse: a click on a cell moves the cursor there, a click on the\n"
+      "cursor's cell opens it, the right button plants a flag there; a click\n"
+      "on a menu's entry chooses it; where the game waits for a key, a click\n"
+      "is one (Space).\n"
+      "A game controller:\n";
+  for (const platform::PadControl& control : platform::kPadControls) {
+    text += "  ";
+    text += control.control;
+    text += std::string(24 - std::string_view(control.control).size(), ' ');
+    text += control.does;
+    text += "\n";
+  }
+  text +=
       "The window's own keys: F11 or Alt+Enter for full screen and back;\n"
       "Ctrl+Pause (Ctrl+Break) or the close button ends the game at once.\n"
+      "\n"
+      "Palettes (--palette; only what the window shows changes, never a\n"
+      "session or the replay runner's pictures):\n";
+  for (const platform::Palette& palette : platform::kPalettes) {
+    text += "  ";
+    text += palette.name;
+    text += std::string(15 - std::string_view(palette.name).size(), ' ');
+    text += palette.what;
+    text += "\n";
+  }
+  text +=
       "\n"
       "Pictures (bomb.vlk, menu.vlk, KLETKA.vlk ...) are looked for in the\n"
       "current folder first, then among the game's own, so a folder of\n"

@@ -32,6 +32,8 @@ class SdlHost : public Host {
 
   // Only whole multiples of the screen in the window (--whole-pixels).
   void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
+  // The colours the window shows the screen's colour numbers in.
+  void set_palette(const Palette& palette) { window_.set_palette(palette); }
   // While set, the keys the player types for the game are dropped; the
   // window's own (full screen, Ctrl+Break, the close button) still act. For
   // a host that gives the game keys from elsewhere (a session watched).

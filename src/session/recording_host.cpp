@@ -144,6 +144,7 @@ RecordingHost::RecordingHost(Host& inner, SessionWriter& writer)
     : inner_(inner), writer_(writer), start_(std::chrono::steady_clock::now()) {}
 
 uint64_t RecordingHost::Milliseconds() const {
+  if (milliseconds_) return milliseconds_();
   const auto since = std::chrono::steady_clock::now() - start_;
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }

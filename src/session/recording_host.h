@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -82,6 +83,9 @@ class RecordingHost : public Host {
   void Finish(const ProgramEnd& end, const Frame& last) override;
   // Each file's name and digest at its first opening go into the session.
   void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
+  // The looks' moments from another clock (a tool playing at a player's
+  // pace), in milliseconds since the start; the steady clock by default.
+  void SetMilliseconds(std::function<uint64_t()> milliseconds) { milliseconds_ = std::move(milliseconds); }
 
  private:
   uint64_t Milliseconds() const;
@@ -91,6 +95,7 @@ class RecordingHost : public Host {
   bool last_look_broke_ = false;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
+  std::function<uint64_t()> milliseconds_;
   KeyBurst keys_;
 };
 

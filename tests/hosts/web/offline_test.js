@@ -27,8 +27,8 @@ function copySite() {
 
 // What finish_site.js makes of a folder: the worker's version, the .gz files.
 function finishSite(folder) {
-  const result = spawnSync(process.execPath, [path.join(ROOT, 'src/hosts/web/finish_site.js'),
-                                              path.join(ROOT, 'src/hosts/web/sw.js'), folder], { encoding: 'utf8' });
+  const result = spawnSync(process.execPath, [path.join(ROOT, 'src/app/web/finish_site.js'),
+                                              path.join(ROOT, 'src/app/web/sw.js'), folder], { encoding: 'utf8' });
   assert.strictEqual(result.status, 0, result.stderr);
 }
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """What the page shares with the game's module comes from the C++ headers
-alone: the files tools/page_constants writes hold every constant page.js
-reads, the text screen's colour classes are the VGA colours, the page loads
-them before its script, and neither index.html nor page.js holds a number or
-colour of its own for them.
+alone: the files tools/page_constants writes hold every constant the page's
+modules read, the text screen's colour classes are the VGA colours, the page
+loads them before its script, and neither index.html nor a module holds a
+number or colour of its own for them.
 
-    page_constants_test.py --tool PAGE_CONSTANTS --page src/hosts/web
+    page_constants_test.py --tool PAGE_CONSTANTS --page src/app/web
 
 Exits 77 (skipped) without node."""
 import argparse
@@ -42,20 +42,28 @@ def main():
     if shutil.which('node') is None:
         print('skipped: node not installed')
         return SKIP
-    with open(os.path.join(args.page, 'page.js')) as f:
-        page_js = f.read()
+    # The page's modules: every script beside index.html but the build's
+    # own (finish_site.js) and the worker, which reads no constant.
+    modules = {}
+    for name in sorted(os.listdir(args.page)):
+        if name.endswith('.js') and name not in ('finish_site.js', 'sw.js'):
+            with open(os.path.join(args.page, name)) as f:
+                modules[name] = f.read()
     with open(os.path.join(args.page, 'index.html')) as f:
         index = f.read()
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         shared, css = constants(args.tool, folder)
-    # Each constant page.js reads is there (a missing one reads as undefined
-    # and quietly drops a modifier or a flag).
-    for name in sorted(set(re.findall(r'\bC\.(\w+)', page_js))):
-        if not isinstance(shared.get(name), int):
-            failures.append('page.js reads C.%s, which constants.js does not define' % name)
-    if 'MinefieldConstants' not in page_js:
-        failures.append('page.js does not read MinefieldConstants')
+    # Each constant a module reads is there (a missing one reads as
+    # undefined and quietly drops a modifier or a flag).
+    for module, text in modules.items():
+        for name in sorted(set(re.findall(r'\bC\.(\w+)', text))):
+            if not isinstance(shared.get(name), int):
+                failures.append('%s reads C.%s, which constants.js does not define' % (module, name))
+        if re.search(r'\bC\.', text) and 'MinefieldConstants' not in text:
+            failures.append('%s reads C. but not from MinefieldConstants' % module)
+    if 'page.js' not in modules or not any('MinefieldConstants' in text for text in modules.values()):
+        failures.append('no module reads MinefieldConstants')
     # The text screen's classes, in the VGA colours by number.
     palette = shared.get('vgaPalette', [])
     rules = dict(re.findall(r'\.([fb]\d+) \{ (?:color|background): (#[0-9A-F]{6}) \}', css))
@@ -64,13 +72,13 @@ def main():
     if len(palette) != 16 or rules != want:
         failures.append('colours.css is not the 16 VGA colours and 8 backgrounds: %s' % sorted(rules.items()))
     # The page loads them first, and keeps no copy of its own.
-    scripts = re.findall(r'<script src="([^"]+)"', index)
+    scripts = re.findall(r'<script[^>]* src="([^"]+)"', index)
     if 'constants.js' not in scripts or 'page.js' not in scripts or \
             scripts.index('constants.js') > scripts.index('page.js'):
         failures.append('index.html does not load constants.js before page.js: %s' % scripts)
     if not re.search(r'<link rel="stylesheet" href="colours.css">', index):
         failures.append('index.html does not link colours.css')
-    for name, text in (('index.html', index), ('page.js', page_js)):
+    for name, text in [('index.html', index)] + list(modules.items()):
         for pattern, what in ((r'\b(640|480)\b', 'the screen size'), (r'\.[fb]\d+\s*\{', 'a colour class')):
             found = re.search(pattern, text)
             if found:

@@ -1,21 +1,27 @@
-# The build's own tools, run on the build machine while it builds: the font
-# converter, the art generator and the page's constants. A native build
-# makes them as targets of its own (src/pc, tools/); a cross build (the web
-# page) makes them in a native build of this same tree nested in its own
-# (host-tools/), so that it stands alone. MINEFIELD_<TOOL> names each for
-# add_custom_command's COMMAND and DEPENDS.
-set(minefield_host_tools fontconv artgen_tool page_constants)
-if(NOT CMAKE_CROSSCOMPILING)
-  foreach(tool ${minefield_host_tools})
-    string(TOUPPER ${tool} name)
-    set(MINEFIELD_${name} ${tool})
-  endforeach()
-  return()
-endif()
+# The web platform (the `web` preset, toolchain cmake/emscripten.cmake): the
+# game's libraries and the web host compiled to WebAssembly, and the page
+# (src/app/web); no window, tests or tools but the build's own, which run
+# on the build machine while it builds.
+set(MINEFIELD_SDL OFF)
+set(MINEFIELD_TESTS OFF)
+set(MINEFIELD_SANITIZE OFF)
+set(MINEFIELD_HOSTS web)
+set(MINEFIELD_PROGRAMS web)
+set(MINEFIELD_TOOLS)
 
+# The end of the program is a C++ exception thrown through sleeping frames
+# (HACKING.md): every library takes them.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The build's own tools (the font converter, the art generator, the page's
+# constants) are made in a native build of this same tree nested in this
+# one (host-tools/), so that it stands alone; MINEFIELD_<TOOL> names each
+# for add_custom_command's COMMAND and DEPENDS.
+set(minefield_host_tools fontconv artgen_tool page_constants)
 include(ExternalProject)
 set(host_build ${CMAKE_BINARY_DIR}/host-tools)
-set(host_locations fontconv=src/pc/fontconv artgen_tool=tools/artgen/artgen_tool
+set(host_locations fontconv=tools/fontconv/fontconv artgen_tool=tools/artgen/artgen_tool
                    page_constants=tools/page_constants/page_constants)
 set(host_files)
 foreach(entry ${host_locations})

@@ -3,12 +3,10 @@
 // gzip-compressed copy beside each file, which the server sends to a
 // browser that takes gzip.
 //   node finish_site.js SW_TEMPLATE SITE
-'use strict';
-
-const crypto = require('crypto');
-const fs = require('fs');
-const path = require('path');
-const zlib = require('zlib');
+import crypto from 'crypto';
+import fs from 'fs';
+import path from 'path';
+import zlib from 'zlib';
 
 const [template, site] = process.argv.slice(2);
 const kept = fs.readdirSync(site)

@@ -1,0 +1,101 @@
+// Files dropped on the page: pictures (.vlk) become a skin, where the game
+// looks first (a dropped folder's own pictures too, as a folder of pictures
+// is a skin for the window); a session file is watched, as the window's
+// --watch watches it, by starting the page anew with it.
+
+export const SESSION_START = 'minefield session ';
+// The most the page reads of a dropped file: as the runner.
+export const MOST_DROPPED_BYTES = 64 * 1024 * 1024;
+
+export function isPicture(name) { return /\.vlk$/i.test(name); }
+
+// The dropped files, each folder's own files among them.
+export function collectFiles(dataTransfer) {
+  const entries = [];
+  let files = [];
+  const items = dataTransfer.items || [];
+  for (let i = 0; i < items.length; ++i) {
+    const entry = items[i].webkitGetAsEntry ? items[i].webkitGetAsEntry() : null;
+    if (entry) {
+      entries.push(entry);
+    } else if (items[i].kind === 'file') {
+      files.push(items[i].getAsFile());
+    }
+  }
+  if (items.length === 0) files = Array.from(dataTransfer.files || []);
+  const fileOf = (entry) => new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
+  const folderFiles = (folder) => {
+    const reader = folder.createReader();
+    let found = [];
+    return new Promise((resolve) => {
+      (function readSome() {
+        reader.readEntries((some) => {
+          if (some.length === 0) {
+            const own = found.filter((entry) => entry.isFile);
+            Promise.all(own.map(fileOf)).then((lists) => resolve([].concat(...lists)));
+            return;
+          }
+          found = found.concat(Array.from(some));
+          readSome();
+        }, () => resolve([]));
+      })();
+    });
+  };
+  return Promise.all(entries.map((entry) => (entry.isDirectory ? folderFiles(entry)
+                                             : entry.isFile ? fileOf(entry) : Promise.resolve([]))))
+    .then((lists) => files.filter(Boolean).concat(...lists));
+}
+
+// What the status line says of a skin taken: the pictures' names, and how
+// many other files were left out.
+export function skinMessage(names, ignored) {
+  if (names.length === 0) return 'No pictures (.vlk) among the dropped files.';
+  let message = 'Skin: ' + names.join(', ') + ': they show from the next time the game draws them.';
+  if (ignored > 0) message += ' ' + ignored + ' other file(s) left out.';
+  return message;
+}
+
+// The dropped pictures written where the game looks first
+// (writePicture(name, bytes)); the names taken.
+export function takeSkin(files, writePicture, setStatus) {
+  const pictures = files.filter((file) => isPicture(file.name) && file.name.indexOf('/') < 0);
+  const ignored = files.length - pictures.length;
+  return Promise.all(pictures.map((file) => file.arrayBuffer().then((data) => {
+    writePicture(file.name, new Uint8Array(data));
+    return file.name;
+  }))).then((names) => {
+    setStatus(skinMessage(names, ignored));
+    return names;
+  });
+}
+
+// A session among the dropped files is watched (watch(text)); else the
+// pictures are a skin.
+export function takeDropped(files, actions) {
+  const sessions = files.filter((file) => !isPicture(file.name));
+  return Promise.all(sessions.map((file) => (file.size < MOST_DROPPED_BYTES ? file.text() : Promise.resolve(''))))
+    .then((texts) => {
+      const text = texts.find((one) => one.slice(0, SESSION_START.length) === SESSION_START);
+      if (text !== undefined) return actions.watch(text);
+      return takeSkin(files, actions.writePicture, actions.setStatus);
+    });
+}
+
+// The page takes drops: actions are writePicture(name, bytes), watch(text),
+// setStatus(message) and ready() (the module can take pictures).
+export function startDrops(actions) {
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    if (!actions.ready()) return;
+    collectFiles(event.dataTransfer).then((files) => takeDropped(files, actions)).catch((error) => {
+      actions.setStatus('The dropped files could not be read: ' + error);
+    });
+  });
+}

@@ -1,0 +1,308 @@
+// The page around the game's module: it starts the screen (screen.js), the
+// keys (keys.js), drops (drops.js) and the worker (offline.js), runs the
+// game with what a replay link or a dropped session asks for, keeps what
+// it records (storage.js) and shows how a run ended. The module
+// (minefield.js, built from web_host.cpp and page_api.cpp) calls the
+// functions of MinefieldPage; the page calls the module's minefield_run and
+// minefield_key.
+import { isPicture, startDrops } from './drops.js';
+import { release, startKeys, toggleTouchKeys } from './keys.js';
+import { copyLink, parseSeed, replayLink, toModule } from './links.js';
+import { registerWorker } from './offline.js';
+import { layout, showCanvas, showText, startScreen } from './screen.js';
+import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
+
+// What the page shares with the module: constants.js, written from the
+// game's headers at build time.
+const C = globalThis.MinefieldConstants;
+// minefield_run's flags.
+const RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
+const helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
+                 'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
+
+let statusLine, ended, endedText, output, again;
+let running = false;
+let session = { seed: 0 };  // the run's replay link, if any
+let wake = null, wakeTimer = 0;
+// The game under way: its start and the session's text so far.
+let game = null;
+let keepTimer = 0;
+// The picture the game opened last: the one a run-time error is about.
+let lastPicture = '';
+
+function byId(id) { return document.getElementById(id); }
+
+function setStatus(message) { statusLine.textContent = message; }
+
+// Asyncify's sleep: the game waits until a key is delivered or, for a
+// poll, the time is up.
+function sleep(wakeUp, timeout) {
+  wake = wakeUp;
+  if (timeout >= 0) wakeTimer = setTimeout(resume, timeout);
+}
+
+function resume() {
+  if (wake === null) return;
+  const wakeUp = wake;
+  wake = null;
+  clearTimeout(wakeTimer);
+  wakeUp();
+}
+
+// A key reached the game: where the link left the game is old news once
+// the player plays.
+function delivered() {
+  if (session.replayed) {
+    session.replayed = false;
+    setStatus(helpText);
+  }
+  resume();
+}
+
+// The picture and the on-screen keys go full screen together.
+function toggleFullscreen() {
+  const app = byId('app');
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (app.requestFullscreen) {
+    app.requestFullscreen().catch(() => setStatus('Full screen is not allowed here.'));
+  }
+}
+
+function base64(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(binary);
+}
+
+// The runner's outputs, for tools: its --report and --console files and
+// the screen's colour numbers.
+function dump(report, pixels, console) {
+  const contents = { report, screen: base64(pixels), console };
+  for (const id of Object.keys(contents)) {
+    let pre = byId(id);
+    if (!pre) {
+      pre = document.createElement('pre');
+      pre.id = id;
+      pre.hidden = true;
+      document.body.appendChild(pre);
+    }
+    pre.textContent = contents[id];
+  }
+  document.body.dataset.dumps = String(Number(document.body.dataset.dumps || 0) + 1);
+}
+
+function replayDry(bursts) {
+  const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
+  setStatus('Seed ' + session.seed + played + ': the game waits for a key. ' + helpText);
+  session.replayed = true;
+}
+
+function standardOutput(text) { output.textContent += text; }
+
+function offerNewGame(message) {
+  endedText.textContent = message;
+  ended.style.display = 'block';
+  again.focus();
+}
+
+// The end in a player's words; the status itself is in the dump.
+function endInWords(status) {
+  if (status === 0) return 'You quit. Play again?';
+  if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
+  if (status === 1 && session.noGraphics) return 'The game stopped: the screen could not be opened.';
+  if (/Runtime error/.test(output.textContent)) {
+    return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
+                       : 'The game stopped: a picture could not be read.';
+  }
+  return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
+}
+
+function keep() {
+  clearTimeout(keepTimer);
+  keepTimer = 0;
+  if (!game || game.text === '') return;
+  keepGame(game);
+  byId('download').disabled = false;
+  byId('copy-link').disabled = false;
+}
+
+function finished(status) {
+  running = false;
+  release();
+  document.body.dataset.status = String(status);
+  keep();
+  setStatus('Ended.');
+  offerNewGame(endInWords(status));
+}
+
+function sessionText(part) {
+  if (!game) return;
+  game.text += part;
+  byId('download').disabled = false;
+  byId('copy-link').disabled = false;
+  if (!keepTimer) keepTimer = setTimeout(keep, 1000);
+}
+
+function downloadGame() {
+  keep();
+  const text = lastGameText(game);
+  if (!text) return;
+  const name = downloadText(text, new Date(game ? game.id : Date.now()));
+  setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
+}
+
+function copyGameLink() {
+  const link = replayLink(lastGameText(game));
+  if (link) copyLink(link, setStatus);
+}
+
+function error(message) {
+  setStatus('The game can\'t be played: ' + message);
+}
+
+function watchDone() {
+  setStatus('The session is over: the game is yours. ' + helpText);
+}
+
+// A dropped session is watched: the page starts anew with it.
+function watchDropped(text) {
+  try { window.sessionStorage.setItem('minefield-watch', text); } catch (error) { /* too large */ }
+  // A page that puts the runner's outputs in keeps doing so.
+  const dumped = new URLSearchParams(location.search).get('dump') === '1';
+  location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+}
+
+function run(live) {
+  const params = new URLSearchParams(live ? '' : location.search);
+  const replay = params.has('seed') || params.has('keys') || params.has('clock');
+  let watch = '';
+  if (!live) {
+    try {
+      watch = window.sessionStorage.getItem('minefield-watch') || '';
+      window.sessionStorage.removeItem('minefield-watch');
+    } catch (error) { /* none */ }
+  }
+  let seed = 0;
+  if (params.has('seed')) {
+    seed = parseSeed(params.get('seed'));
+    if (seed === null) {
+      error('seed takes a whole number, not \'' + params.get('seed') + '\'');
+      document.body.dataset.status = 'bad-link';
+      offerNewGame('This link can\'t be played.');
+      return;
+    }
+  }
+  session = { seed, noGraphics: params.get('nographics') === '1' };
+  const flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
+                (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
+  ended.style.display = 'none';
+  output.textContent = '';
+  delete document.body.dataset.status;
+  // The outputs belong to the session that put them there.
+  for (const id of ['report', 'screen', 'console']) {
+    const pre = byId(id);
+    if (pre) pre.remove();
+  }
+  delete document.body.dataset.dumps;
+  delete document.body.dataset.replayLink;
+  running = true;
+  lastPicture = '';
+  game = { id: Date.now(), text: '' };
+  setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText);
+  // The keys with their length: every byte of the link's is the script's.
+  const keys = toModule(params.get('keys') || '');
+  Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
+               [seed, keys.where, keys.length, params.get('clock') || '', watch, flags], { async: true })
+    .then((status) => {
+      Module._free(keys.where);
+      if (status === -2) {
+        running = false;
+        document.body.dataset.status = 'bad-link';
+        offerNewGame('This link can\'t be played.');
+      }
+    }, (failure) => {
+      running = false;
+      setStatus('The game stopped: ' + failure);
+      document.body.dataset.status = 'failed';
+    });
+}
+
+function start() {
+  statusLine = byId('status');
+  ended = byId('ended');
+  endedText = byId('ended-text');
+  output = byId('output');
+  again = byId('again');
+  startScreen({ stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
+  startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
+  window.addEventListener('pagehide', keep);
+  document.addEventListener('visibilitychange', keep);
+  // The page's own buttons give the focus back: a key typed next goes to
+  // the game, not to the button.
+  const button = (id, action) => {
+    byId(id).addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      action();
+    });
+  };
+  button('touch-keys', toggleTouchKeys);
+  button('download', downloadGame);
+  button('copy-link', copyGameLink);
+  if (keptGames().length) {
+    byId('download').disabled = false;
+    byId('copy-link').disabled = false;
+  }
+  // Where the browser has no full screen (iOS Safari), the page fills the
+  // window as it is.
+  if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
+  registerWorker();
+  startDrops({
+    ready: () => Boolean(Module.FS),
+    writePicture: (name, bytes) => Module.FS.writeFile('/skin/' + name, bytes),
+    watch: watchDropped,
+    setStatus,
+  });
+  button('fullscreen', toggleFullscreen);
+  button('again', () => run(true));
+}
+
+// What the module calls.
+globalThis.MinefieldPage = {
+  showCanvas, showText, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
+  openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
+};
+
+const Module = {
+  print(line) { console.log(line); },
+  printErr(line) { console.warn(line); },
+  // The module or its pictures could not be loaded (a page opened as a
+  // file, a server gone): say so instead of "Loading…" for ever.
+  onAbort(what) { error('the game could not be loaded: ' + what); },
+  onRuntimeInitialized() {
+    // Which picture the game opened last, for the end's words: the module
+    // opens every file through FS.open.
+    const open = Module.FS.open;
+    Module.FS.open = function (path) {
+      const stream = open.apply(this, arguments);
+      if (typeof path === 'string') MinefieldPage.openedFile(path);
+      return stream;
+    };
+    if (!Module.ccall('minefield_prepare', 'number', [], [])) {
+      error('the module\'s file system could not be set up');
+      return;
+    }
+    run(false);
+  },
+};
+// The module's script, which comes after this one, finds it here.
+globalThis.Module = Module;
+
+start();
+// Until the game runs, a failure to load it is what the page shows.
+window.addEventListener('error', (event) => {
+  if (!Module.calledRun && location.protocol !== 'file:') error('the game could not be loaded: ' + event.message);
+});
+if (location.protocol === 'file:') {
+  error('a page opened as a file may not load its module: serve the folder (make serve)');
+}

@@ -1,0 +1,133 @@
+// The game's screens on the page: the 640x480 frame on the canvas, scaled
+// by the window's rule (scale.js), and the text screen as HTML in the
+// picture's box.
+import { fitScreen, scaleAxis, scaleRows } from './scale.js';
+
+const C = globalThis.MinefieldConstants;
+const WIDTH = C.screenWidth, HEIGHT = C.screenHeight, COLUMNS = C.textColumns, ROWS = C.textRows;
+
+let stage, canvas, context, text;
+// The game's frame in the canvas's byte order; the canvas's pixels, and for
+// a smooth picture where each of its columns and rows takes its colour
+// from (scaleAxis).
+const frame = new Uint32Array(WIDTH * HEIGHT);
+let image = null, pixels = null, columns = null, rows = null;
+let fit = { width: WIDTH, height: HEIGHT, up: 1, whole: true };
+let showing = 'canvas';
+let frames = 0;  // frames shown, for tools that wait for the game
+let font = null;  // the text screen's, measured when it first shows
+
+export function startScreen(elements) {
+  ({ stage, canvas, text } = elements);
+  context = canvas.getContext('2d', { alpha: false });
+  layout();
+  // The stage changes with the window and with the bar's lines.
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage); else window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+}
+
+// The picture in the stage, in device pixels.
+export function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const stageWidth = Math.round(stage.clientWidth * ratio), stageHeight = Math.round(stage.clientHeight * ratio);
+  fit = fitScreen(stageWidth, stageHeight, WIDTH, HEIGHT);
+  // Whole multiples: the frame itself, scaled by the browser pixel for
+  // pixel (image-rendering: pixelated). Else a pixel of the canvas for
+  // each of the device's, so the browser adds no scaling of its own.
+  canvas.width = fit.whole ? WIDTH : fit.width;
+  canvas.height = fit.whole ? HEIGHT : fit.height;
+  image = context.createImageData(canvas.width, canvas.height);
+  pixels = new Uint32Array(image.data.buffer);
+  if (!fit.whole) {
+    columns = scaleAxis(fit.width, WIDTH, fit.up);
+    rows = scaleAxis(fit.height, HEIGHT, fit.up);
+  }
+  canvas.style.width = fit.width / ratio + 'px';
+  canvas.style.height = fit.height / ratio + 'px';
+  canvas.style.left = Math.floor((stageWidth - fit.width) / 2) / ratio + 'px';
+  // Upright with the on-screen keys below, the picture stands at the top,
+  // the keys within the thumb's reach under it.
+  const upright = document.body.classList.contains('touch') && window.innerHeight > window.innerWidth;
+  canvas.style.top = (upright ? 0 : Math.floor((stageHeight - fit.height) / 2)) / ratio + 'px';
+  // A canvas given its size is black again: the frame goes back on it,
+  // once there is one.
+  if (frames > 0) paint(0, HEIGHT);
+  if (font) layoutText();
+}
+
+// The text screen takes the picture's box: its font as wide as a column,
+// its rows stretched to the box's height so that block characters join as
+// on the PC's screen.
+function layoutText() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = fit.width / ratio, height = fit.height / ratio;
+  const fontSize = width / COLUMNS / font.width;
+  const row = fontSize * font.height;
+  text.style.fontSize = fontSize + 'px';
+  text.style.lineHeight = row + 'px';
+  text.style.width = width + 'px';
+  text.style.height = row * ROWS + 'px';
+  text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
+}
+
+// The frame's rows first to last - 1 onto the canvas: only the canvas's
+// rows they reach are made again.
+function paint(first, last) {
+  if (fit.whole) {
+    pixels.set(frame.subarray(first * WIDTH, last * WIDTH), first * WIDTH);
+    context.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
+    return;
+  }
+  const [top, bottom] = scaleRows(frame, WIDTH, pixels, columns, rows, first, last);
+  if (top >= 0) context.putImageData(image, 0, 0, 0, top, fit.width, bottom - top);
+}
+
+// The text screen's font: a character's width and its full height (a block
+// character's), for a font size of 1 pixel.
+function measureFont() {
+  const probe = document.createElement('span');
+  probe.style.font = '100px ' + getComputedStyle(text).fontFamily;
+  probe.style.position = 'absolute';
+  probe.style.visibility = 'hidden';
+  probe.style.whiteSpace = 'pre';
+  probe.textContent = '\u2588'.repeat(COLUMNS);
+  document.body.appendChild(probe);
+  const box = probe.getBoundingClientRect();
+  document.body.removeChild(probe);
+  font = box.width > 0 && box.height > 0 ? { width: box.width / COLUMNS / 100, height: box.height / 100 }
+                                         : { width: 0.6, height: 1.2 };
+}
+
+function show(which) {
+  document.body.dataset.frames = String(++frames);
+  if (showing === which) return;
+  showing = which;
+  canvas.style.display = which === 'canvas' ? 'block' : 'none';
+  text.style.display = which === 'text' ? 'block' : 'none';
+  document.body.classList.toggle('closing', which === 'text');
+}
+
+// Rows first to last - 1 of the frame (its bytes, a row after another) are new.
+export function showCanvas(rgba, first, last) {
+  if (last > first) {
+    frame.set(new Uint32Array(rgba.buffer, rgba.byteOffset + first * WIDTH * 4, (last - first) * WIDTH),
+              first * WIDTH);
+    paint(first, last);
+  }
+  show('canvas');
+  if (window.minefieldFirstFrame === undefined) {
+    window.minefieldFirstFrame = performance.now();
+    performance.mark('minefield-first-frame');
+  }
+}
+
+export function showText(html) {
+  text.innerHTML = html;
+  if (!font) {
+    // Measured here, not at start: a forced layout the first frame needn't
+    // wait for.
+    measureFont();
+    layoutText();
+  }
+  show('text');
+}

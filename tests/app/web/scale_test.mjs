@@ -1,0 +1,50 @@
+// The page's scaling rule (src/app/web/scale.js) on figures worked out by
+// hand: where the picture goes in a box, and the sharp bilinear pixels.
+import assert from 'node:assert';
+import { test } from 'node:test';
+
+import { blend, fitScreen, scalePicture } from '../../../src/app/web/scale.js';
+
+const BLACK = 0xFF000000, WHITE = 0xFFFFFFFF;
+
+test('the picture in a box: whole multiples where they fill it, else sharp bilinear', () => {
+  const cases = [
+    // box, what it gets
+    [[640, 480], { width: 640, height: 480, up: 1, whole: true }],
+    [[1290, 960], { width: 1280, height: 960, up: 2, whole: true }],
+    // 600 rows: more than 1x, less than 2x: 2x blocks scaled down to 800x600.
+    [[800, 600], { width: 800, height: 600, up: 2, whole: false }],
+    [[1920, 1080], { width: 1440, height: 1080, up: 3, whole: false }],
+    // A wide box: its height decides; a tall one: its width, the height
+    // 390 * 3/4 = 292 rows, the width back from them 292 * 4/3 = 389.
+    [[1000, 480], { width: 640, height: 480, up: 1, whole: true }],
+    [[390, 844], { width: 389, height: 292, up: 1, whole: false }],
+    // Smaller than the screen: scaled down, never cropped.
+    [[320, 240], { width: 320, height: 240, up: 1, whole: false }],
+  ];
+  for (const [[width, height], want] of cases) {
+    assert.deepStrictEqual(fitScreen(width, height, 640, 480), want, `${width}x${height}`);
+  }
+});
+
+test('sharp bilinear: whole blocks first, so only the pixel across an edge is mixed', () => {
+  // Two pixels, black and white, to five: made 2x (four blocks), sampled
+  // at 0.8 blocks a pixel.
+  const row = Uint32Array.of(BLACK, WHITE);
+  assert.deepStrictEqual(Array.from(scalePicture(row, 2, 1, 5, 1, 2)),
+                         [BLACK, BLACK, 0xFF808080, WHITE, WHITE]);
+  // Plain bilinear (no whole multiple) smears the edge over three.
+  assert.deepStrictEqual(Array.from(scalePicture(row, 2, 1, 5, 1, 1)),
+                         [BLACK, 0xFF1A1A1A, 0xFF808080, 0xFFE5E5E5, WHITE]);
+  // And down the rows as across.
+  const column = Uint32Array.of(WHITE, BLACK);
+  assert.deepStrictEqual(Array.from(scalePicture(column, 1, 2, 1, 5, 2)),
+                         [WHITE, WHITE, 0xFF808080, BLACK, BLACK]);
+});
+
+test('blending mixes each channel on its own, rounded', () => {
+  // Red and blue (the canvas's bytes R, G, B, A), half and a quarter.
+  assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 128), 0xFF800080);
+  assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 64), 0xFF4000BF);
+  assert.strictEqual(blend(0xFF102030, 0xFF102030, 200), 0xFF102030);
+});

@@ -9,6 +9,8 @@ import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, parseSeed, replayLink, toModule } from './links.js';
 import { registerWorker } from './offline.js';
+import { applyPalette, startPalette } from './palette.js';
+import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
 
@@ -18,7 +20,8 @@ const C = globalThis.MinefieldConstants;
 // minefield_run's flags.
 const RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
 const helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
-                 'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
+                 'keys: Touch keys; taps, a mouse and a gamepad: Keys). Drop picture files (.vlk) for a skin, ' +
+                 'or a session file to watch it.';
 
 let statusLine, ended, endedText, output, again;
 let running = false;
@@ -236,6 +239,11 @@ function start() {
   again = byId('again');
   startScreen({ stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
+  startPointing({ canvas: byId('canvas'), stage: byId('stage') }, { running: () => running, delivered });
+  startPalette(byId('palette'));
+  byId('keys-list').textContent = 'A click or a tap on a cell moves the cursor there, on the cursor\'s cell ' +
+    'opens it; the right button or a long press plants a flag there; on a menu\'s entry it chooses it; ' +
+    'where the game waits for a key it is one. Gamepad: ' + padMap() + '.';
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', keep);
   // The page's own buttons give the focus back: a key typed next goes to
@@ -269,7 +277,11 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas, showText, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
+  showCanvas(rgba, first, last) {
+    showCanvas(rgba, first, last);
+    zoomToBoard();
+  },
+  showText, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 
@@ -292,6 +304,7 @@ const Module = {
       error('the module\'s file system could not be set up');
       return;
     }
+    applyPalette();
     run(false);
   },
 };

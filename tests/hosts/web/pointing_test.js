@@ -1,0 +1,157 @@
+// The page played without a keyboard: by taps alone on a phone's screen
+// (touch emulated), the board zoomed to cells a finger can hit, a long
+// press for each flag; and with a gamepad alone (a stand-in for
+// navigator.getGamepads in the standard mapping). Each game is won by the
+// game's own rule (every cell flagged), kept by the page as a session, and
+// minefield-replay --session --verify finds its ending reproduced.
+'use strict';
+
+const assert = require('assert');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { after, before, describe, test } = require('node:test');
+
+const web = require('./support');
+
+let browser;
+before(async () => { browser = await web.setUp(); });
+after(async () => { await browser.close(); });
+
+// The page's point over a point of the 640x480 screen, through the
+// canvas's scale and the zoom.
+async function pagePoint(page, x, y) {
+  return page.evaluate((sx, sy) => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return [box.left + (sx + 0.5) * box.width / 640, box.top + (sy + 0.5) * box.height / 480];
+  }, x, y);
+}
+
+// The text of the last session the page kept, once it holds `words` key
+// words in all.
+async function keptSession(page, words) {
+  const handle = await page.waitForFunction((n) => {
+    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
+    const text = list.length ? localStorage.getItem(`minefield-game-${list[list.length - 1]}`) : null;
+    if (!text) return null;
+    let count = 0;
+    for (const line of text.split('\n')) {
+      const parts = line.split(' ');
+      if (/^\d+$/.test(parts[0])) count += parts.slice(1).filter((w) => !w.startsWith('Idle')).length;
+    }
+    return count >= n ? text : null;
+  }, { timeout: 20000 }, words);
+  return handle.jsonValue();
+}
+
+// The session verifies, and its one board was the smallest, won.
+function assertWonAndVerified(text, name) {
+  const file = path.join(web.workFolder(), `${name}.session`);
+  fs.writeFileSync(file, text);
+  const verified = web.verify(file);
+  assert.strictEqual(verified.status, 0, verified.stderr);
+  assert.match(verified.stderr, /reproduced/);
+  const summary = spawnSync(web.options.replay, ['--art', web.options.art, '--summary', file], { encoding: 'utf8' });
+  assert.match(summary.stdout, /^ +8x8, 10 mines +won /m, summary.stdout);
+}
+
+function cellCentre(col, row) { return [239 + 20 * (col - 1) + 10, 208 + 20 * (row - 1) + 11]; }
+
+describe('taps alone on a phone', () => {
+  test('win a game: a tap a key, taps on the entries, a long press a flag on the zoomed board', async () => {
+    const page = await browser.newPage(390, 844, 3, { isMobile: true, hasTouch: true });
+    await page.goto(browser.url);
+    await web.waitForFrames(page, 0);
+    const tap = async (x, y) => {
+      const frames = await web.frames(page);
+      await page.touchscreen.tap(...await pagePoint(page, x, y));
+      await web.waitForFrames(page, frames);
+    };
+    await tap(320, 240);  // the splash: any key
+    await tap(320, 135);  // PLAY
+    await tap(320, 135);  // the smallest board
+    // Zoomed: a cell is at least 24 CSS pixels; the whole board and the
+    // message's row above it stay on the stage.
+    const zoom = await page.evaluate(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const k = box.width / 640;
+      return { cell: 20 * k, left: box.left + 237 * k - stage.left, right: box.left + 401 * k - stage.right,
+               top: box.top + 26 * k - stage.top, bottom: box.top + 371 * k - stage.bottom,
+               zoom: Number(document.body.dataset.zoom) };
+    });
+    assert.ok(zoom.zoom > 1 && zoom.cell >= 24, `cells of ${zoom.cell} CSS pixels at a zoom of ${zoom.zoom}`);
+    assert.ok(zoom.left >= -1 && zoom.right <= 1 && zoom.top >= -1 && zoom.bottom <= 1,
+              `the board and the message row on the stage: ${JSON.stringify(zoom)}`);
+    for (let col = 1; col <= 8; ++col) {
+      for (let row = 1; row <= 8; ++row) {
+        const frames = await web.frames(page);
+        const [x, y] = await pagePoint(page, ...cellCentre(col, row));
+        await page.touchscreen.touchStart(x, y);
+        await page.waitForFunction((n) => Number(document.body.dataset.frames) > n, {}, frames);
+        await page.touchscreen.touchEnd();
+      }
+    }
+    // The win's wait: a tap anywhere is a key, which the main menu reads.
+    await tap(...cellCentre(4, 4));
+    // Off the board, the picture is as the window's rule has it.
+    assert.strictEqual(await page.evaluate(() => document.getElementById('canvas').style.transform), '');
+    await tap(320, 250);  // QUIT: Up, Enter
+    await page.waitForFunction(() => document.body.classList.contains('closing'));
+    await page.touchscreen.tap(...await pagePoint(page, 320, 240));  // the closing screen's key
+    await page.waitForFunction(() => document.body.dataset.status === '0');
+    const text = await keptSession(page, 3 + 64 + 1 + 2 + 1);
+    assertWonAndVerified(text, 'tapped');
+    await page.close();
+  });
+});
+
+describe('a gamepad alone', () => {
+  test('win a game with the standard mapping: A, the d-pad, the right shoulder', async () => {
+    const page = await browser.newPage(800, 600);
+    // A pad of the standard mapping whose buttons the test holds.
+    await page.evaluateOnNewDocument(() => {
+      const pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.standInPad = pad;
+      navigator.getGamepads = () => [pad, null, null, null];
+    });
+    await page.goto(browser.url);
+    await web.waitForFrames(page, 0);
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    const A = 0, B = 1, RB = 5, UP = 12, DOWN = 13, LEFT = 14, RIGHT = 15;
+    const hold = (button, down) => page.evaluate((b, d) => {
+      window.standInPad.buttons[b] = { pressed: d, value: d ? 1 : 0 };
+    }, button, down);
+    const push = async (button) => {
+      const keys = await page.evaluate(() => document.body.dataset.frames);
+      await hold(button, true);
+      await page.waitForFunction((n) => document.body.dataset.frames !== n, {}, keys);
+      await hold(button, false);
+      await new Promise((resolve) => setTimeout(resolve, 40));
+    };
+    await push(A);  // the splash
+    await push(A);  // PLAY
+    await push(A);  // the smallest board
+    await push(LEFT);
+    await push(UP);
+    for (let row = 1; row <= 8; ++row) {
+      for (let col = 1; col <= 8; ++col) {
+        await push(RB);
+        if (col < 8) await push(row % 2 === 1 ? RIGHT : LEFT);
+      }
+      if (row < 8) await push(DOWN);
+    }
+    await push(B);  // the win's wait: any button
+    await push(UP);  // QUIT
+    await hold(A, true);  // chosen: the closing screen
+    await page.waitForFunction(() => document.body.classList.contains('closing'));
+    await hold(A, false);
+    await new Promise((resolve) => setTimeout(resolve, 40));
+    await hold(B, true);  // its key
+    await page.waitForFunction(() => document.body.dataset.status === '0');
+    const text = await keptSession(page, 3 + 2 + 64 + 56 + 7 + 1 + 2 + 1);
+    assertWonAndVerified(text, 'gamepad');
+    await page.close();
+  });
+});

@@ -18,6 +18,9 @@ const STICK = 0.5;
 let hooks = null, canvas = null, stage = null;
 let press = null;
 let zoom = 1;
+// The board is zoomed to only for a player who plays by touch: the
+// keyboard's and the mouse's see the whole picture.
+let touched = false;
 
 function Module() { return globalThis.Module; }
 
@@ -47,6 +50,10 @@ function onPointerDown(event) {
   }
   event.preventDefault();
   cancelPress();
+  if (!touched) {
+    touched = true;
+    zoomToBoard();
+  }
   const at = screenPoint(event.clientX, event.clientY);
   press = { id: event.pointerId, x: event.clientX, y: event.clientY, at };
   press.timer = setTimeout(() => {
@@ -75,7 +82,7 @@ function cancelPress() {
 }
 
 // The board fills the stage where its cells would be smaller than a
-// finger: the picture is scaled about the board and the message row above
+// finger, once the player has touched the stage: the picture is scaled about the board and the message row above
 // it (from row 26), centred; elsewhere it stands as the window's rule has it.
 export function zoomToBoard() {
   if (!canvas || !Module() || !Module()._minefield_marks) return;
@@ -84,7 +91,7 @@ export function zoomToBoard() {
   const width = parseFloat(canvas.style.width) || canvas.clientWidth;
   const k = width / WIDTH;  // CSS pixels a screen pixel
   let next = 1, shiftX = 0, shiftY = 0;
-  if (screen === 2 && 20 * k < CELL_TARGET) {
+  if (touched && screen === 2 && 20 * k < CELL_TARGET) {
     const x0 = left - 2, x1 = left + 20 * cols + 2, y0 = 26, y1 = top + 20 * rows + 23;
     next = Math.max(1, Math.min(stage.clientWidth / ((x1 - x0) * k), stage.clientHeight / ((y1 - y0) * k)));
     const canvasLeft = parseFloat(canvas.style.left) || 0, canvasTop = parseFloat(canvas.style.top) || 0;

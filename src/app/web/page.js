@@ -101,6 +101,18 @@ function replayDry(bursts) {
   session.replayed = true;
 }
 
+// A line of what the screen shows now, for a screen reader: the live
+// region keeps the last few.
+const SAID = 12;
+function announce(line) {
+  const reader = byId('reader');
+  const said = document.createElement('p');
+  said.textContent = line;
+  reader.appendChild(said);
+  while (reader.childElementCount > SAID) reader.firstElementChild.remove();
+  document.body.dataset.said = String(Number(document.body.dataset.said || 0) + 1);
+}
+
 function standardOutput(text) { output.textContent += text; }
 
 function offerNewGame(message) {
@@ -281,7 +293,7 @@ globalThis.MinefieldPage = {
     showCanvas(rgba, first, last);
     zoomToBoard();
   },
-  showText, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
+  showText, announce, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 

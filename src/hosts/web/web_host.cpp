@@ -36,6 +36,7 @@ EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, co
 });
 EM_JS(void, page_finished, (int status), { MinefieldPage.finished(status); });
 EM_JS(void, page_watch_done, (), { MinefieldPage.watchDone(); });
+EM_JS(void, page_announce, (const char* text), { MinefieldPage.announce(UTF8ToString(text)); });
 // clang-format on
 
 namespace platform::web {
@@ -186,6 +187,7 @@ void WebHost::ShowFrame(const Frame& frame) {
   if (replaying_) return;
   ShowInPage(frame);
   shown_since_dump_ = true;
+  for (const std::string& line : words_.Update(CurrentMarks(), frame)) page_announce(line.c_str());
 }
 
 void WebHost::ReplayRanDry() {

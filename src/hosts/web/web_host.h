@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "hosts/screen_words.h"
 #include "session/key_script.h"
 #include "session/session.h"
 
@@ -64,6 +65,7 @@ class WebHost : public Host {
   bool replaying_ = false;  // the link's keys last
   bool shown_since_dump_ = false;
   Frame shown_;  // the frame handed last
+  ScreenWords words_;  // what the page's screen reader is told
   // A watched session: the next look, the looks of its run already given,
   // the next clock reading; when it began, in the page's milliseconds.
   size_t next_look_ = 0;

@@ -155,3 +155,38 @@ describe('a gamepad alone', () => {
     await page.close();
   });
 });
+
+describe('the screen reader', () => {
+  test('is told what the screen shows where it changes, line by line', async () => {
+    const page = await browser.newPage(800, 600);
+    // The link's clock with no keys: the player's keys on that clock.
+    await page.goto(`${browser.url}?seed=100`);
+    await web.waitForFrames(page, 0);
+    for (const key of ['x', 'Enter', 'Enter', 'ArrowRight', 'Enter', 'ArrowDown', 'Space', 'ArrowLeft', 'Space']) {
+      await web.typeKey(page, key);
+    }
+    const said = await page.evaluate(() => Array.from(document.querySelectorAll('#reader p'), (p) => p.textContent));
+    const region = await page.evaluate(() => {
+      const reader = document.getElementById('reader');
+      return [reader.getAttribute('aria-live'), reader.getAttribute('role')];
+    });
+    assert.deepStrictEqual(region, ['polite', 'log']);
+    // Read off minefield-replay's screens for the same keys: the flag at
+    // (3, 2), a 1 at (3, 3), a 3 at (2, 3).
+    const board = web.runner({ seed: 100, keys: 'x | Enter | Enter | Right | Enter | Down | Space | Left | Space' });
+    const cellColour = (col, row) => board.screen[(208 + 20 * (row - 1) + 10) * 640 + 239 + 20 * (col - 1) + 9];
+    assert.deepStrictEqual([cellColour(3, 3), cellColour(2, 3)], [9, 11], 'the 1 in light blue, the 3 in light cyan');
+    assert.deepStrictEqual(said, [
+      'Menu: entry 1 of 3 marked.',
+      'Menu: entry 1 of 3 marked.',
+      'A board of 8 by 8 cells.',
+      'Column 3, row 2: closed.',
+      'Flag planted: column 3, row 2.',
+      'Column 3, row 3: closed.',
+      'Opened column 3, row 3: 1 mine around.',
+      'Column 2, row 3: closed.',
+      'Opened column 2, row 3: 3 mines around.',
+    ]);
+    await page.close();
+  });
+});

@@ -26,7 +26,7 @@ class ScreenWords {
   uint64_t menu_picture_ = 0;  // a digest of the menu's picture above its entries
   int16_t cols_ = 0, rows_ = 0;
   int16_t cursor_col_ = 0, cursor_row_ = 0;
-  std::string cell_;  // what the cursor's cell showed
+  std::string cell_;     // what the cursor's cell showed
   int shown_cells_ = 0;  // cells not closed
   std::string message_;
 };

@@ -18,15 +18,24 @@ std::string Words(const std::vector<PcKey>& keys) {
   std::string out;
   for (const PcKey& key : keys) {
     std::string word;
-    if (key == PcKey{0, 72}) word = "Up";
-    else if (key == PcKey{0, 80}) word = "Down";
-    else if (key == PcKey{0, 75}) word = "Left";
-    else if (key == PcKey{0, 77}) word = "Right";
-    else if (key == PcKey{32, 57}) word = "Space";
-    else if (key == PcKey{13, 28}) word = "Enter";
-    else if (key == PcKey{9, 15}) word = "Tab";
-    else if (key == PcKey{27, 1}) word = "Esc";
-    else word = "?" + std::to_string(key.ch) + "/" + std::to_string(key.scan);
+    if (key == PcKey{0, 72})
+      word = "Up";
+    else if (key == PcKey{0, 80})
+      word = "Down";
+    else if (key == PcKey{0, 75})
+      word = "Left";
+    else if (key == PcKey{0, 77})
+      word = "Right";
+    else if (key == PcKey{32, 57})
+      word = "Space";
+    else if (key == PcKey{13, 28})
+      word = "Enter";
+    else if (key == PcKey{9, 15})
+      word = "Tab";
+    else if (key == PcKey{27, 1})
+      word = "Esc";
+    else
+      word = "?" + std::to_string(key.ch) + "/" + std::to_string(key.scan);
     out += (out.empty() ? "" : " ") + word;
   }
   return out;

@@ -20,9 +20,8 @@ std::string Line(const platform::Marks& m) {
     case platform::Marks::Screen::Menu:
       return "menu " + std::to_string(m.menu_choice);
     case platform::Marks::Screen::Board:
-      return "board " + std::to_string(m.cols) + "x" + std::to_string(m.rows) + " at " + std::to_string(m.left) +
-             "," + std::to_string(m.top) + " cursor " + std::to_string(m.cursor_col) + "," +
-             std::to_string(m.cursor_row);
+      return "board " + std::to_string(m.cols) + "x" + std::to_string(m.rows) + " at " + std::to_string(m.left) + "," +
+             std::to_string(m.top) + " cursor " + std::to_string(m.cursor_col) + "," + std::to_string(m.cursor_row);
   }
   return "?";
 }

@@ -21,9 +21,9 @@ struct Choices {
   std::string watch;
   double speed = 1;
   bool speed_given = false;
-  bool whole_pixels = false;  // the picture only at whole multiples
+  bool whole_pixels = false;                                   // the picture only at whole multiples
   const platform::Palette* palette = &platform::kPalettes[0];  // what the window shows the colours in
-  bool history = false;       // list the kept games and their figures
+  bool history = false;                                        // list the kept games and their figures
 };
 
 // Parses the arguments after the program's name. On a fault returns

@@ -48,9 +48,7 @@ void PointerInput::Press(const std::vector<PcKey>& keys) {
   paced_.Feed(CurrentMarks(), look_);
 }
 
-void PointerInput::Pad(platform::PadAction action) {
-  Press(PadKeys(paced_.Projected(CurrentMarks()), look_, action));
-}
+void PointerInput::Pad(platform::PadAction action) { Press(PadKeys(paced_.Projected(CurrentMarks()), look_, action)); }
 
 void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window) {
   switch (event.type) {

@@ -101,6 +101,11 @@ EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t
   return link.c_str();
 }
 
+// The palette by its place in the table: the canvas shows it at once.
+EMSCRIPTEN_KEEPALIVE void minefield_palette(int index) {
+  if (index >= 0 && index < platform::kPaletteCount) platform::web::SetCanvasPalette(platform::kPalettes[index]);
+}
+
 // One keydown from the page, its code and key in key_texts; answers with
 // KeyAnswer bits.
 EMSCRIPTEN_KEEPALIVE int minefield_key(uint32_t modifiers) {

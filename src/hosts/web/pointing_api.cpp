@@ -1,11 +1,10 @@
 // What page.js calls for a tap or a click on the canvas, a gamepad's
-// buttons and stick, the palette, and where the game's marks are.
+// buttons and stick, and where the game's marks are.
 #include "hosts/web/pointing_api.h"
 
 #include <emscripten.h>
 
 #include "hosts/pointing.h"
-#include "hosts/web/web_host.h"
 
 namespace platform::web {
 
@@ -20,7 +19,7 @@ PadRepeat repeat;
 
 // Keys of a press into the queue and, as far as the buffer takes them, in.
 bool Press(const std::vector<PcKey>& keys) {
-  if (keys.empty() || !in_look || !WebHost::Running() || WebHost::Watching()) return false;
+  if (keys.empty() || !in_look) return false;
   paced.Add(keys, CurrentMarks(), look);
   const size_t before = KeysInBuffer();
   paced.Feed(CurrentMarks(), look);
@@ -48,7 +47,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int minefield_pointer(int x, int y, int button) {
   using namespace platform;
   const Marks marks = web::paced.Projected(CurrentMarks());
-  return web::Press(PointerKeys(marks, web::look, x, y, button == 1 ? PointerButton::Secondary : PointerButton::Primary))
+  return web::Press(
+             PointerKeys(marks, web::look, x, y, button == 1 ? PointerButton::Secondary : PointerButton::Primary))
              ? 1
              : 0;
 }
@@ -71,11 +71,6 @@ EMSCRIPTEN_KEEPALIVE int minefield_pad_held(int direction, double now_ms) {
   int in = 0;
   for (; fired > 0; --fired) in |= minefield_pad(direction);
   return in;
-}
-
-// The palette by its place in the table: the canvas shows it at once.
-EMSCRIPTEN_KEEPALIVE void minefield_palette(int index) {
-  if (index >= 0 && index < platform::kPaletteCount) platform::web::SetCanvasPalette(platform::kPalettes[index]);
 }
 
 // Where the game's marks are now, for the page's zoom and its screen

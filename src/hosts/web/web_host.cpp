@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/cp866.h"
 #include "hosts/web/pointing_api.h"
+#include "pc/cp866.h"
 #include "pc/vga_palette.h"
 #include "session/texts.h"
 

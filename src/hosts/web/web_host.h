@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "hosts/palettes.h"
 #include "hosts/screen_words.h"
 #include "session/key_script.h"
 #include "session/session.h"
@@ -64,7 +65,7 @@ class WebHost : public Host {
   std::unique_ptr<KeyScriptPlayer> replay_;
   bool replaying_ = false;  // the link's keys last
   bool shown_since_dump_ = false;
-  Frame shown_;  // the frame handed last
+  Frame shown_;        // the frame handed last
   ScreenWords words_;  // what the page's screen reader is told
   // A watched session: the next look, the looks of its run already given,
   // the next clock reading; when it began, in the page's milliseconds.
@@ -77,5 +78,8 @@ class WebHost : public Host {
 // Shows a frame in the page: the canvas while graphics is open, else the
 // text screen.
 void ShowInPage(const Frame& frame);
+
+// The canvas's colours: the frame on it is painted again in them.
+void SetCanvasPalette(const Palette& palette);
 
 }  // namespace platform::web

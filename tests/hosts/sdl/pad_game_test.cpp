@@ -2,9 +2,8 @@
 // dummy video: an SDL virtual controller's buttons are pressed at the
 // game's looks, the run is recorded as the window records it, and the
 // session replays to the same ending, a won game among its boards.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -110,7 +109,8 @@ std::vector<PadPress> FlagEveryCell() {
   for (int row = 1; row <= 8; ++row) {
     for (int col = 1; col <= 8; ++col) {
       presses.push_back({SDL_CONTROLLER_BUTTON_RIGHTSHOULDER});
-      if (col < 8) presses.push_back({row % 2 == 1 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT});
+      if (col < 8)
+        presses.push_back({row % 2 == 1 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT});
     }
     if (row < 8) presses.push_back({SDL_CONTROLLER_BUTTON_DPAD_DOWN});
   }

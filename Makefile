@@ -20,7 +20,7 @@ WEB_PORT ?= 8000
 # What every configuration takes from the command line, besides its preset.
 PRESET_FLAGS = -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DMINEFIELD_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: all help deps configure build test play play-build release-build install uninstall deb bench fuzz soak screenshots clean web serve test-web bench-web
+.PHONY: all help deps configure build check test play play-build release-build install uninstall deb bench fuzz soak screenshots clean web serve test-web bench-web
 
 ## all: the same as build
 all: build
@@ -41,6 +41,11 @@ configure: deps
 ## build: the normal build: the game, the runner, the tools, the tests
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The fast loop: every GoogleTest case (label unit) on the normal build.
+## check: build, then the unit tests alone (ctest -L unit)
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
 # Every test on the normal build, with the static checks and the page's
 # browser tests (label web, on the page's build); the Release build

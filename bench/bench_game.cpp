@@ -111,7 +111,7 @@ CountingFiles counting_files;
 // Notes the time and the files opened at each burst it hands over.
 class TimingHost : public platform::HeadlessHost {
  public:
-  TimingHost(std::vector<platform::KeyBurst> bursts, uint32_t clock, const PictureFolder& folder)
+  TimingHost(platform::Session bursts, uint32_t clock, const PictureFolder& folder)
       : HeadlessHost(std::move(bursts), clock), folder_(folder) {}
   bool WaitForKeys(platform::KeyWait how) override {
     times.push_back(std::chrono::steady_clock::now());
@@ -127,7 +127,7 @@ class TimingHost : public platform::HeadlessHost {
   const PictureFolder& folder_;
 };
 
-std::vector<platform::KeyBurst> Bursts(const std::string& script) {
+platform::Session Bursts(const std::string& script) {
   std::string error;
   auto bursts = platform::ParseKeyScript(script, error);
   if (!bursts) throw std::invalid_argument(error);

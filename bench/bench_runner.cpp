@@ -110,7 +110,9 @@ void BM_RunnerInProcess(benchmark::State& state) {
     replay::Options options;
     options.art_dir = MINEFIELD_ART_DIR;
     options.seed = session.seed;
-    options.keys = session.keys;
+    // Read from the script each time, as the runner's command line is.
+    std::string error;
+    options.played = *platform::ParseKeyScript(session.keys, error);
     benchmark::DoNotOptimize(replay::Run(options).frames);
   }
   Rate(state);

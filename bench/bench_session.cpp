@@ -26,7 +26,7 @@ constexpr int kKeys = 1000;
 
 // Into the 30 x 16 game, then arrows back and forth with a flag now and then,
 // each burst one key; the run ends waiting in the game.
-std::vector<platform::KeyBurst> Keys(int count = kKeys) {
+platform::Session Keys(int count = kKeys) {
   std::string script = "Enter | Enter | Down Down Enter";
   const char* moves[] = {"Right", "Right", "Down", "Left", "Up", "Left", "Enter", "Right", "Down", "Up"};
   for (int i = 0; i < count; ++i) script += std::string(" | ") + moves[i % 10];
@@ -37,7 +37,7 @@ std::vector<platform::KeyBurst> Keys(int count = kKeys) {
 }
 
 void Play(benchmark::State& state, bool record) {
-  const std::vector<platform::KeyBurst> keys = Keys();
+  const platform::Session keys = Keys();
   test_support::TempDir folder;  // sets the picture folder; put back below
   platform::SetFileFolders({MINEFIELD_BENCH_ART_DIR});
   const std::string path = (folder.path() / "session").string();
@@ -74,8 +74,8 @@ void BM_ThousandKeysRecorded(benchmark::State& state) { Play(state, true); }
 // parts the two (per_game_us; per_key_percent, what recording adds to a key
 // beyond that).
 void BM_RecordingCostSideBySide(benchmark::State& state) {
-  const std::vector<platform::KeyBurst> keys = Keys();
-  const std::vector<platform::KeyBurst> no_keys = Keys(0);
+  const platform::Session keys = Keys();
+  const platform::Session no_keys = Keys(0);
   test_support::TempDir folder;
   platform::SetFileFolders({MINEFIELD_BENCH_ART_DIR});
   const std::string path = (folder.path() / "session").string();
@@ -90,7 +90,7 @@ void BM_RecordingCostSideBySide(benchmark::State& state) {
   double recorded_thread = 0;
   double plain_game = 0;
   double recorded_game = 0;
-  const auto run = [&](const std::vector<platform::KeyBurst>& script, bool record, double& process, double* thread) {
+  const auto run = [&](const platform::Session& script, bool record, double& process, double* thread) {
     const double start = cpu(CLOCK_PROCESS_CPUTIME_ID);
     const double start_thread = cpu(CLOCK_THREAD_CPUTIME_ID);
     platform::HeadlessHost host(script, 118);

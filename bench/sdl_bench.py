@@ -19,7 +19,7 @@ per key while --watch plays a session back, the processor time and wake-ups
 of each waiting screen; and the headless heaviest keys from bench_game's
 results, when scripts/bench has written them, beside their floor.
 
-    python3 bench/sdl_bench.py BUILD
+    /usr/bin/python3 bench/sdl_bench.py BUILD
 
 BENCH_ROUNDS (7) rounds on each desktop of BENCH_DESKTOPS
 ("1024x768 1920x1080": the game's window at 1x and 2x); BENCH_WAIT seconds

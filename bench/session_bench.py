@@ -2,7 +2,7 @@
 with and without recording, the size of the session of 1,000 keys, and the
 wake-ups a second on the screens that wait for a key.
 
-    python3 bench/session_bench.py [BUILD]      (KEYS=N ROUNDS=N to change)
+    /usr/bin/python3 bench/session_bench.py [BUILD]      (KEYS=N ROUNDS=N to change)
 
 The machine's other load moves processor time per key by a tenth and more
 between rounds: the rounds take turns, and the fastest round of each is

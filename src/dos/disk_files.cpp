@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "files/whole_file.h"
+
 namespace platform {
 
 namespace {
@@ -121,21 +123,12 @@ bool StillAbsent(const std::string& folder, std::string_view name) {
 // The whole of a small plain file, read from its descriptor; empty when it
 // is too large to keep or a read fails (the reads then go to the
 // descriptor, which meets the failure again where the program reads).
-std::shared_ptr<const std::vector<uint8_t>> ReadWhole(int fd, const struct stat& st) {
-  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kept_limits.per_file) return nullptr;
-  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return nullptr;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  // Shorter than its size said (cut meanwhile): the bytes there are; the
-  // changed times keep it from being kept.
-  bytes->resize(done);
-  return bytes;
+// Shorter than its size said (cut meanwhile): the bytes there are; the
+// changed times keep it from being kept.
+std::shared_ptr<const std::vector<uint8_t>> ReadWhole(int fd) {
+  WholeFile whole = ReadWholeFile(fd, kept_limits.per_file);
+  if (whole.result != WholeFileRead::Read) return nullptr;
+  return std::make_shared<const std::vector<uint8_t>>(std::move(whole.bytes));
 }
 
 void UseBytes(OpenedFile& file, std::shared_ptr<const std::vector<uint8_t>> bytes) {
@@ -186,7 +179,7 @@ bool OpenPlain(OpenedFile& file, int& error) {
   file.fd = OpenPlainFile(file.path, st, error);
   if (file.fd < 0) return false;
   file.size = st.st_size;
-  auto bytes = ReadWhole(file.fd, st);
+  auto bytes = ReadWhole(file.fd);
   if (bytes == nullptr) return true;  // read from the descriptor
   if (static_cast<int64_t>(bytes->size()) == st.st_size && Settled(st)) {
     if (kept_total + bytes->size() > kept_limits.total) ForgetKeptFiles();

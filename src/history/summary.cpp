@@ -15,6 +15,7 @@
 #include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/font.h"
+#include "session/history.h"
 #include "session/session.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -51,14 +52,12 @@ bool ShowsText(int x, int y, std::string_view text) {
   return colour && other;
 }
 
-// The headless host, watched: the looks it has given, the pictures the
-// program opens and the frames it shows, which tell where the boards begin
-// and end.
+// The headless host, watched: the looks its player has given, the pictures
+// the program opens and the frames it shows, which tell where the boards
+// begin and end.
 class WatchingHost : public platform::Host {
  public:
-  WatchingHost(platform::HeadlessHost& inner, const std::vector<platform::KeyBurst>& bursts,
-               const std::vector<uint64_t>& ends)
-      : inner_(inner), bursts_(bursts), ends_(ends) {}
+  explicit WatchingHost(platform::HeadlessHost& inner) : inner_(inner) {}
 
   bool OpenScreen() override { return inner_.OpenScreen(); }
   void CloseScreen() override { inner_.CloseScreen(); }
@@ -74,12 +73,14 @@ class WatchingHost : public platform::Host {
     inner_.ShowFrame(frame);
   }
   bool WaitForKeys(platform::KeyWait how) override {
-    if (looks_ < bursts_.size()) {
-      for (const platform::ScriptKey& key : bursts_[looks_]) keys_ += key.is_break ? 0 : 1;
-      now_ms_ = ends_[looks_];
+    const platform::SessionPlayer& player = inner_.player();
+    const uint64_t given = player.looks_given();
+    const bool answer = inner_.WaitForKeys(how);
+    if (player.looks_given() != given) {
+      for (const platform::ScriptKey& key : player.last_look()->keys) keys_ += key.is_break ? 0 : 1;
+      now_ms_ = player.last_look()->end_ms;
     }
-    ++looks_;
-    return inner_.WaitForKeys(how);
+    return answer;
   }
   uint32_t ClockHundredths() override { return inner_.ClockHundredths(); }
   void WriteStandardOutput(std::string_view text) override { inner_.WriteStandardOutput(text); }
@@ -128,9 +129,6 @@ class WatchingHost : public platform::Host {
   }
 
   platform::HeadlessHost& inner_;
-  const std::vector<platform::KeyBurst>& bursts_;
-  const std::vector<uint64_t>& ends_;
-  size_t looks_ = 0;
   uint64_t keys_ = 0;
   uint64_t now_ms_ = 0;  // when the last look given ended
   std::optional<Board> board_;
@@ -140,12 +138,12 @@ class WatchingHost : public platform::Host {
   uint64_t start_keys_ = 0;
 };
 
-std::string LocalTime(std::time_t seconds) {
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+// A time as the list shows it: a started line's date and time of day,
+// "2026-12-24 17:20:05".
+std::string Shown(const std::string& started) {
+  std::string when = started.substr(0, 19);
+  if (when.size() > 10) when[10] = ' ';
+  return when;
 }
 
 std::string Duration(uint64_t ms) {
@@ -196,37 +194,29 @@ static Game ReplayHere(const std::string& path) {
   Game game;
   game.path = path;
   std::string error;
-  const auto session = platform::ReadSessionFile(path, error);
+  auto session = platform::ReadSessionFile(path, error);
   if (!session) {
     game.error = error;
     return game;
   }
-  if (!session->started.empty() && session->started.size() >= 19) {
-    game.when = session->started.substr(0, 19);
-    game.when[10] = ' ';
+  if (session->started.size() >= 19) {
+    game.when = Shown(session->started);
   } else if (std::tm utc{};
              std::sscanf(path.substr(path.rfind('/') + 1).c_str(), "%4d-%2d-%2dT%2d-%2d-%2d", &utc.tm_year, &utc.tm_mon,
                          &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec) == 6) {
     // A kept game's name is its start in UTC.
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
-    game.when = LocalTime(timegm(&utc));
+    game.when = Shown(platform::LocalTime(timegm(&utc)));
   } else if (struct stat st{}; stat(path.c_str(), &st) == 0) {
     // An older file: when it was last written, less the game's length.
     const uint64_t ms = session->looks.empty() ? 0 : session->looks.back().end_ms;
-    game.when = LocalTime(st.st_mtim.tv_sec - static_cast<std::time_t>(ms / 1000));
+    game.when = Shown(platform::LocalTime(st.st_mtim.tv_sec - static_cast<std::time_t>(ms / 1000)));
   }
-  std::vector<platform::KeyBurst> bursts;
-  std::vector<uint64_t> ends;
-  for (const platform::SessionLook& look : session->looks) {
-    bursts.insert(bursts.end(), look.count, look.keys);
-    ends.insert(ends.end(), look.count, look.end_ms);
-  }
-  game.ms = ends.empty() ? 0 : ends.back();
+  game.ms = session->looks.empty() ? 0 : session->looks.back().end_ms;
   game.other_pictures = !OtherPictures(*session).empty();
-  platform::HeadlessHost host(bursts);
-  host.SetClockReadings(session->clock);
-  WatchingHost watching(host, bursts, ends);
+  platform::HeadlessHost host(*std::move(session));
+  WatchingHost watching(host);
   game.end = platform::RunProgram(watching, MinefieldProgram);
   game.boards = std::move(watching.boards);
   game.keys = watching.keys();

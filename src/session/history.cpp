@@ -32,7 +32,7 @@ std::string SessionsFolder() {
   return last.substr(0, last.rfind('/')) + "/sessions";
 }
 
-static std::string LocalTime(std::time_t seconds) {
+std::string LocalTime(std::time_t seconds) {
   std::tm local{};
   localtime_r(&seconds, &local);
   char when[64];
@@ -43,7 +43,11 @@ static std::string LocalTime(std::time_t seconds) {
 std::string LocalTimeNow() { return LocalTime(std::time(nullptr)); }
 
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
-                                            const HistoryLimits& limits, std::string& started) {
+                                            const HistoryLimits& limits, std::string& started,
+                                            const FailureReport& report) {
+  auto tell = [&report](const std::string& line) {
+    if (report) report(line);
+  };
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -58,7 +62,11 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
   std::string path;
   int fd = -1;
   int error = 0;
-  MakeFoldersFor(base);
+  if (!MakeFoldersFor(base)) {
+    const int error = errno;
+    tell("can't record the session in " + folder + ": " + std::strerror(error) + "; the game goes on without it");
+    return std::make_unique<SessionFile>(base + std::string(kSuffix), -1, report);
+  }
   // A name another game took first is never opened: the next one is tried.
   for (int n = 1; n <= 1000 && fd < 0; ++n) {
     char count[8];
@@ -69,9 +77,8 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
     if (fd < 0 && error != EEXIST) break;
   }
   if (fd < 0) {
-    std::fprintf(stderr, "minefield: can't record the session in %s: %s; the game goes on without it\n", path.c_str(),
-                 std::strerror(error));
-    return std::make_unique<SessionFile>(path, -1);
+    tell("can't record the session in " + path + ": " + std::strerror(error) + "; the game goes on without it");
+    return std::make_unique<SessionFile>(path, -1, report);
   }
   if (!last_path.empty()) {
     // A last session from before the games were kept (a file of its own,
@@ -84,7 +91,8 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
       char name[64];
       std::strftime(name, sizeof name, "/%Y-%m-%dT%H-%M-%S.000Z.session", &then);
       if (link(last_path.c_str(), (folder + name).c_str()) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "minefield: can't keep %s with the games: %s\n", last_path.c_str(), std::strerror(errno));
+        const int error = errno;
+        tell("can't keep " + last_path + " with the games: " + std::strerror(error));
       }
     }
     // The last session becomes this file under a fresh name, then takes the
@@ -92,14 +100,16 @@ std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std
     const std::string fresh = last_path + "." + path.substr(path.rfind('/') + 1);
     if (link(path.c_str(), fresh.c_str()) != 0 &&
         symlink(("sessions/" + path.substr(path.rfind('/') + 1)).c_str(), fresh.c_str()) != 0) {
-      std::fprintf(stderr, "minefield: can't make %s the last session: %s\n", last_path.c_str(), std::strerror(errno));
+      const int error = errno;
+      tell("can't make " + last_path + " the last session: " + std::strerror(error));
     } else if (rename(fresh.c_str(), last_path.c_str()) != 0) {
-      std::fprintf(stderr, "minefield: can't make %s the last session: %s\n", last_path.c_str(), std::strerror(errno));
+      const int error = errno;
+      tell("can't make " + last_path + " the last session: " + std::strerror(error));
       unlink(fresh.c_str());
     }
   }
   PruneSessions(folder, limits, path);
-  return std::make_unique<SessionFile>(path, fd);
+  return std::make_unique<SessionFile>(path, fd, report);
 }
 
 std::vector<std::string> KeptSessions(const std::string& folder) {

@@ -3,6 +3,7 @@
 // the time it started, the oldest removed once the folder passes its limits;
 // the last-session file stays the newest of them.
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +26,16 @@ struct HistoryLimits {
 // which sort after it, when another game took the name first: each is made only when no file has its
 // name, so two games never share one). last_path (when not empty) is made
 // the same file. Then the oldest sessions go until the folder is within
-// limits. started is the start time for the session's started line. A
-// failure is reported once on standard error, as a SessionFile's is.
+// limits. started is the start time for the session's started line. Each
+// failure is told to report in a line of its own, as a SessionFile's is; the
+// file's own goes on to it.
 std::unique_ptr<SessionFile> NewKeptSession(const std::string& folder, const std::string& last_path,
-                                            const HistoryLimits& limits, std::string& started);
+                                            const HistoryLimits& limits, std::string& started,
+                                            const FailureReport& report = {});
 
-// Now in local time, as a session's started line gives it
-// ("2026-12-24T18:20:05+0100").
+// A time in local time, as a session's started line gives it
+// ("2026-12-24T18:20:05+0100"), and now so.
+std::string LocalTime(std::time_t seconds);
 std::string LocalTimeNow();
 
 // The sessions kept in folder, oldest first, as paths.

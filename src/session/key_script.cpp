@@ -2,6 +2,7 @@
 #include "session/key_script.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos/host.h"
@@ -107,17 +108,21 @@ std::string Echo(std::string_view bytes) {
   return shown;
 }
 
-std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error) {
-  std::vector<KeyBurst> bursts;
+std::optional<Session> ParseKeyScript(std::string_view script, std::string& error) {
+  return ParseKeyWords(ScriptWords(script), error);
+}
+
+std::optional<Session> ParseKeyWords(const std::vector<std::string_view>& words, std::string& error) {
+  Session session;
   KeyBurst burst;
   uint64_t idle_in_all = 0;
   // A burst ends at "|" and at an Idle word; only an Idle word makes an
-  // empty one.
+  // empty look.
   auto end_burst = [&] {
-    if (!burst.empty()) bursts.push_back(std::move(burst));
+    if (!burst.empty()) session.looks.push_back({std::move(burst)});
     burst.clear();
   };
-  for (const std::string_view word : ScriptWords(script)) {
+  for (const std::string_view word : words) {
     if (word == "|") {
       end_burst();
     } else if (const long idle = IdleLooks(word); idle != 0) {
@@ -132,7 +137,7 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
         error = "more than " + std::to_string(kMostIdleLooksInAll) + " looks that find nothing in all";
         return std::nullopt;
       }
-      bursts.resize(bursts.size() + static_cast<size_t>(idle));
+      session.looks.push_back({{}, static_cast<uint32_t>(idle)});
     } else if (const ScriptKey* named = FindNamed(word)) {
       burst.push_back(*named);
     } else if (word.size() > 1 && word[0] == '#') {
@@ -150,7 +155,48 @@ std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std
     }
   }
   end_burst();
-  return bursts;
+  return session;
+}
+
+std::optional<uint32_t> ReadSeed(std::string_view text, std::string& error) {
+  // Read in two halves of at most ten digits, each of which a uint64_t holds.
+  const size_t split = text.size() > 10 ? text.size() - 10 : 0;
+  uint64_t high = 0;
+  uint64_t low = 0;
+  if (text.empty() || text.size() > 20 || (split > 0 && !ReadWholeNumber(text.substr(0, split), UINT64_MAX, high)) ||
+      !ReadWholeNumber(text.substr(split), UINT64_MAX, low)) {
+    error = "takes a whole number, not '" + Echo(text) + "'";
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(high * 10000000000U + low);  // wraps modulo 2^32 (and 2^64): meant
+}
+
+std::optional<std::vector<uint32_t>> ReadClock(std::string_view text, std::string& error) {
+  std::vector<uint32_t> readings;
+  for (size_t pos = 0;;) {
+    const size_t comma = text.find(',', pos);
+    std::string seed_error;
+    const std::optional<uint32_t> reading = ReadSeed(text.substr(pos, comma - pos), seed_error);
+    if (!reading) {
+      error = "takes whole numbers joined by commas, not '" + Echo(text) + "'";
+      return std::nullopt;
+    }
+    readings.push_back(*reading);
+    if (comma == std::string_view::npos) return readings;
+    pos = comma + 1;
+  }
+}
+
+std::optional<double> ReadSpeed(std::string_view text, std::string& error) {
+  // strtod reads to a NUL: the text is copied to have one.
+  const std::string number(text);
+  char* end = nullptr;
+  const double speed = std::strtod(number.c_str(), &end);
+  if (number.empty() || *end != '\0' || !(speed >= 0.01 && speed <= 1000)) {
+    error = "takes a number from 0.01 to 1000, not '" + Echo(text) + "'";
+    return std::nullopt;
+  }
+  return speed;
 }
 
 std::string KeyScriptWord(const ScriptKey& key) {
@@ -179,20 +225,6 @@ void DeliverScriptKeys(const KeyBurst& keys) {
       PushKey(key.ch, key.scan);
     }
   }
-}
-
-// The whole burst arrives at once; a Break in it is noted as it arrives.
-bool KeyScriptPlayer::DeliverNextBurst() {
-  if (next_burst_ >= bursts_.size()) return false;
-  DeliverScriptKeys(bursts_[next_burst_++]);
-  return true;
-}
-
-uint32_t KeyScriptPlayer::ClockHundredths() {
-  const uint32_t n = clock_readings_++;
-  if (clock_list_.empty()) return clock_start_ + n;
-  if (n < clock_list_.size()) return clock_list_[n];
-  return clock_list_.back() + static_cast<uint32_t>(n - clock_list_.size() + 1);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // The key-script language: the keys of a run as words, in bursts, as the
-// headless host delivers them and a session writes them.
+// headless host delivers them and a session writes them; the Session they
+// make; and the other inputs of a run read from text (seed, clock, speed).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,13 +37,68 @@ bool ReadWholeNumber(std::string_view text, uint64_t most, uint64_t& value);
 inline constexpr size_t kMostEchoed = 40;
 std::string Echo(std::string_view bytes);
 
-// Parses a key script: words separated by white space ("Enter", "Up", "F1",
-// "#N", a single character, "Break", and "|" where the keyboard runs dry).
-// Empty bursts are dropped; "Idle" is one burst that brings nothing (a look
-// that finds the keyboard empty), "Idle*N" N of them, and either ends the
-// burst before it as "|" does. On a word it can't use, returns nothing and
-// puts the reason in error.
-std::optional<std::vector<KeyBurst>> ParseKeyScript(std::string_view script, std::string& error);
+struct SessionPicture {
+  std::string name;
+  std::string digest;
+};
+
+// How the recorded program ended, and what it showed last.
+struct SessionEnd {
+  int status = 0;
+  std::string screen;  // digests
+  std::string text;
+};
+
+// One look for keys, or a run of looks that brought nothing.
+struct SessionLook {
+  KeyBurst keys;        // a Break among them as a key
+  uint32_t count = 1;   // more than 1 only for a run of looks that brought nothing
+  uint64_t end_ms = 0;  // since the start, when the (last) look ended; 0 in a key script
+};
+
+// A session: the keys of a run look by look, and the clock's readings. Every
+// source of a run gives one: a key script (--keys, --keys-file, a replay
+// link), a session file (--session, --watch, a dropped or kept one); and a
+// SessionPlayer (session/player.h) plays it. The file's own lines are the
+// fields after the looks (session/session.h reads and writes them).
+struct Session {
+  std::vector<uint32_t> clock;
+  std::vector<SessionLook> looks;
+  std::string format;        // "1.0.0" (the first files) or "2.0", ...; empty for a key script
+  std::string game_version;  // empty for a 1.0.0 file: it is "1.0.0"
+  std::string started;       // empty when unknown
+  std::vector<SessionPicture> pictures;
+  std::optional<SessionEnd> end;
+  // Why the recording stopped before the game ended, when it did.
+  std::string stopped;
+  // Lines of a later minor version that were skipped.
+  uint64_t skipped_lines = 0;
+  // The last line had no line break (the game was stopped while writing
+  // it): it was left out.
+  bool cut_short = false;
+};
+
+// Parses a key script into a session's looks: words separated by white
+// space ("Enter", "Up", "F1", "#N", a single character, "Break", and "|"
+// where the keyboard runs dry). A burst of keys is one look; empty bursts
+// are dropped; "Idle" is one look that brings nothing (it finds the keyboard
+// empty), "Idle*N" a run of N of them, and either ends the burst before it
+// as "|" does. The clock is left without readings. On a word it can't use,
+// returns nothing and puts the reason in error.
+std::optional<Session> ParseKeyScript(std::string_view script, std::string& error);
+// The same for words already split (a session's line).
+std::optional<Session> ParseKeyWords(const std::vector<std::string_view>& words, std::string& error);
+
+// The inputs of a run that the runner's command line and a replay link
+// both give, read alike (the message after the option's or the
+// parameter's name in error):
+// a seed, a whole number of up to 20 digits counted modulo 2^32 as the
+// clock counts (4294967296 is 0);
+std::optional<uint32_t> ReadSeed(std::string_view text, std::string& error);
+// clock readings "A,B,...", each read as a seed;
+std::optional<std::vector<uint32_t>> ReadClock(std::string_view text, std::string& error);
+// a watch's speed, from 0.01 to 1000 times the recorded one.
+std::optional<double> ReadSpeed(std::string_view text, std::string& error);
 
 // The most looks one "Idle*N" word stands for, and all of a script's Idle
 // words together: each look is kept as a burst of its own, so a script of a
@@ -59,26 +115,5 @@ std::string KeyScriptWord(const ScriptKey& key);
 // Puts the keys of a burst into the keyboard as they arrive: a Break is
 // noted, "#N" is the byte alone, every other key its two bytes.
 void DeliverScriptKeys(const KeyBurst& keys);
-
-// A key script played on the headless host's rules: one burst at each look,
-// whatever its kind, and a clock that reads its start, then a hundredth more
-// at each reading; or a list of readings, then a hundredth a reading more.
-class KeyScriptPlayer {
- public:
-  explicit KeyScriptPlayer(std::vector<KeyBurst> bursts, uint32_t clock_start = 0)
-      : bursts_(std::move(bursts)), clock_start_(clock_start) {}
-  void SetClockReadings(std::vector<uint32_t> readings) { clock_list_ = std::move(readings); }
-  // Delivers the next burst into the keyboard; false when the script is dry.
-  bool DeliverNextBurst();
-  uint32_t ClockHundredths();
-  size_t bursts() const { return bursts_.size(); }
-
- private:
-  std::vector<KeyBurst> bursts_;
-  size_t next_burst_ = 0;
-  uint32_t clock_start_;
-  std::vector<uint32_t> clock_list_;
-  uint32_t clock_readings_ = 0;
-};
 
 }  // namespace platform

@@ -14,9 +14,12 @@
 #include <system_error>
 #include <vector>
 
+#include "files/whole_file.h"
+
 namespace platform {
 
-SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)) {
+SessionFile::SessionFile(std::string path, bool replace, FailureReport report)
+    : path_(std::move(path)), report_(std::move(report)) {
   if (!replace) {
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) Fail("can't record the session in", errno);
@@ -28,8 +31,9 @@ SessionFile::SessionFile(std::string path, bool replace) : path_(std::move(path)
     Fail("can't record the session in", errno);
     return;
   }
-  fchmod(fd_, 0644);
-  if (rename(fresh.c_str(), path_.c_str()) != 0) {
+  // mkostemp makes it for its owner alone; readable as a plain file is, or
+  // it is not made at all.
+  if (fchmod(fd_, 0644) != 0 || rename(fresh.c_str(), path_.c_str()) != 0) {
     const int error = errno;
     unlink(fresh.c_str());
     Fail("can't record the session in", error);
@@ -85,10 +89,21 @@ void SessionFile::RunWriter() {
 }
 
 void SessionFile::Fail(const char* what, int error) {
-  std::fprintf(stderr, "minefield: %s %s: %s; the game goes on without it\n", what, path_.c_str(),
-               std::strerror(error));
   const int fd = fd_.exchange(-1);
   if (fd >= 0) close(fd);
+  const std::string line =
+      std::string(what) + " " + path_ + ": " + std::strerror(error) + "; the game goes on without it";
+  {
+    const std::lock_guard<std::mutex> lock(error_mutex_);
+    if (!error_.empty()) return;
+    error_ = line;
+  }
+  if (report_) report_(line);
+}
+
+std::string SessionFile::error() const {
+  const std::lock_guard<std::mutex> lock(error_mutex_);
+  return error_;
 }
 
 void SessionFile::Write(std::string_view text) {
@@ -200,19 +215,8 @@ void RecordingHost::FileOpened(std::string_view name, std::string_view path, con
 }
 
 std::string FileDigest(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return "";
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || bytes.size() + static_cast<size_t>(got) > kMostSessionBytes) {
-      close(fd);
-      return got == 0 ? Digest(bytes.data(), bytes.size()) : "";
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
+  const WholeFile whole = ReadWholeFile(path, kMostSessionBytes, Opening::DontWait);
+  return whole.result == WholeFileRead::Read ? Digest(whole.bytes.data(), whole.bytes.size()) : "";
 }
 
 }  // namespace platform

@@ -19,17 +19,24 @@
 
 namespace platform {
 
+// What a session's file tells of a failure as it happens, in a line of its
+// own without the program's name (the entry point that is handed it prints
+// it): "can't write the session to PATH: REASON; the game goes on without it".
+using FailureReport = std::function<void(const std::string& line)>;
+
 // Where a session is written as it happens: the file is replaced at the
 // start and written at every entry the writer lets out. A file that can't be
-// made or written is reported once on standard error and the game goes on
-// without it.
+// made or written is told once to report (and kept as error()), and the
+// game goes on without it.
 class SessionFile {
  public:
   // replace: made under a fresh name and renamed over path, so that another
   // game still writing the old file doesn't write into this one.
-  SessionFile(std::string path, bool replace);
-  // A file already open for writing at path (fd < 0: one that failed).
-  SessionFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  SessionFile(std::string path, bool replace, FailureReport report = {});
+  // A file already open for writing at path (fd < 0: one that failed, and
+  // was told already).
+  SessionFile(std::string path, int fd, FailureReport report = {})
+      : path_(std::move(path)), report_(std::move(report)), fd_(fd) {}
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
@@ -41,6 +48,8 @@ class SessionFile {
   void GatherWrites();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
+  // The failure's line, as report was told it; empty when none was.
+  std::string error() const;
 
   static constexpr int kGatherMilliseconds = 20;
 
@@ -50,6 +59,9 @@ class SessionFile {
   void RunWriter();
 
   std::string path_;
+  FailureReport report_;
+  mutable std::mutex error_mutex_;  // the writing thread may fail as error() is asked
+  std::string error_;
   std::atomic<int> fd_ = -1;
   // The gathering thread's state, under mutex_.
   std::mutex mutex_;

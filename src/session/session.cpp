@@ -1,10 +1,6 @@
 // The session file: its writer and its reader.
 #include "session/session.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +9,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "files/whole_file.h"
 #include "session/texts.h"
 
 namespace platform {
@@ -30,30 +27,23 @@ std::string IdleWord(uint32_t count) { return count == 1 ? "Idle" : "Idle*" + st
 
 // One look's line after its time: the keys of one burst, or one Idle word.
 bool ReadLookWords(const std::vector<std::string_view>& words, SessionLook& look, std::string& error) {
-  std::string script;
-  for (size_t i = 1; i < words.size(); ++i) {
-    if (words[i] == "|") {
-      error = "one look a line: no '|'";
-      return false;
-    }
-    script += std::string(words[i]) + ' ';
+  const std::vector<std::string_view> keys(words.begin() + 1, words.end());
+  if (std::find(keys.begin(), keys.end(), "|") != keys.end()) {
+    error = "one look a line: no '|'";
+    return false;
   }
-  if (words.size() < 2) {
+  if (keys.empty()) {
     error = "a look with no keys is written Idle";
     return false;
   }
-  auto bursts = ParseKeyScript(script, error);
-  if (!bursts) return false;
-  const bool idle = words[1].substr(0, 4) == "Idle";
-  if (idle && words.size() == 2) {
-    look.count = static_cast<uint32_t>(bursts->size());
-    return true;
-  }
-  if (bursts->size() != 1 || (*bursts)[0].empty()) {
+  auto read = ParseKeyWords(keys, error);
+  if (!read) return false;
+  if (read->looks.size() != 1) {
     error = "Idle stands alone on its line";
     return false;
   }
-  look.keys = std::move((*bursts)[0]);
+  look.keys = std::move(read->looks[0].keys);
+  look.count = read->looks[0].count;
   return true;
 }
 
@@ -201,40 +191,17 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
 }
 
 std::optional<Session> ReadSessionFile(const std::string& path, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = std::string("can't read it: ") + std::strerror(errno);
+  // A device or a pipe that never ends stops at the cap.
+  const WholeFile whole = ReadWholeFile(path, kMostSessionBytes, Opening::Wait);
+  if (whole.result == WholeFileRead::TooLarge) {
+    error = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
     return std::nullopt;
   }
-  std::string text;
-  struct stat st {};
-  const std::string too_large = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMostSessionBytes) {
-    close(fd);
-    error = too_large;
+  if (whole.result != WholeFileRead::Read) {
+    error = std::string("can't read it: ") + std::strerror(whole.error);
     return std::nullopt;
   }
-  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = std::string("can't read it: ") + std::strerror(errno);
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    // A device or a pipe that never ends stops here.
-    if (text.size() + static_cast<size_t>(got) > kMostSessionBytes) {
-      close(fd);
-      error = too_large;
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return ReadSession(text, error);
+  return ReadSession(std::string_view(reinterpret_cast<const char*>(whole.bytes.data()), whole.bytes.size()), error);
 }
 
 std::vector<std::string> SessionNotes(const Session& session) {
@@ -270,12 +237,6 @@ std::string ScreenDigest(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
 std::string TextDigest(const TextScreen& text) {
   const std::string shown = ConsoleText(text);
   return Digest(shown.data(), shown.size());
-}
-
-std::vector<KeyBurst> SessionBursts(const Session& session) {
-  std::vector<KeyBurst> bursts;
-  for (const SessionLook& look : session.looks) bursts.insert(bursts.end(), look.count, look.keys);
-  return bursts;
 }
 
 std::string SessionKeyScript(const Session& session) {

@@ -50,41 +50,6 @@ std::string Digest(const void* bytes, size_t size);
 std::string ScreenDigest(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]);
 std::string TextDigest(const TextScreen& text);
 
-struct SessionPicture {
-  std::string name;
-  std::string digest;
-};
-
-// How the recorded program ended, and what it showed last.
-struct SessionEnd {
-  int status = 0;
-  std::string screen;  // digests
-  std::string text;
-};
-
-struct SessionLook {
-  KeyBurst keys;        // a Break among them as a key
-  uint32_t count = 1;   // more than 1 only for a run of looks that brought nothing
-  uint64_t end_ms = 0;  // since the start, when the (last) look ended
-};
-
-struct Session {
-  std::string format;        // "1.0.0" (the first files) or "2.0", ...
-  std::string game_version;  // empty for a 1.0.0 file: it is "1.0.0"
-  std::string started;       // empty when unknown
-  std::vector<uint32_t> clock;
-  std::vector<SessionLook> looks;
-  std::vector<SessionPicture> pictures;
-  std::optional<SessionEnd> end;
-  // Why the recording stopped before the game ended, when it did.
-  std::string stopped;
-  // Lines of a later minor version that were skipped.
-  uint64_t skipped_lines = 0;
-  // The last line had no line break (the game was stopped while writing
-  // it): it was left out.
-  bool cut_short = false;
-};
-
 // Reads a session's text. A file that is not a session, or of another major
 // format version, or an entry that can't be read, gives nothing and the
 // reason in error.
@@ -97,9 +62,8 @@ std::optional<Session> ReadSessionFile(const std::string& path, std::string& err
 // skipped lines of a later format), one line each; empty when none.
 std::vector<std::string> SessionNotes(const Session& session);
 
-// The looks as the bursts of a key script, for the headless host.
-std::vector<KeyBurst> SessionBursts(const Session& session);
-// The looks as one key script ("Enter | Idle*3 Down ...").
+// The looks as one key script ("Enter | Idle*3 Down ..."), for a command
+// line or a link that others will read.
 std::string SessionKeyScript(const Session& session);
 
 // Writes a session as it happens. Text goes to out; a look that brought

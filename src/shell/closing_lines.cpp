@@ -5,29 +5,11 @@
 
 #include "pc/cp866.h"
 
-// The characters these lines use; any other is an error at compile time.
+// A character of the code page; any other is an error at compile time.
 static consteval int Cp866Of(char32_t ch) {
-  if (ch < 0x80) return static_cast<int>(ch);
-  if (ch >= U'А' && ch <= U'п') return static_cast<int>(0x80 + (ch - U'А'));
-  if (ch >= U'р' && ch <= U'я') return static_cast<int>(0xE0 + (ch - U'р'));
-  switch (ch) {
-    case U'Ё':
-      return 0xF0;
-    case U'ё':
-      return 0xF1;
-    case U'▒':
-      return 0xB1;
-    case U'│':
-      return 0xB3;
-    case U'█':
-      return 0xDB;
-    case U'▄':
-      return 0xDC;
-    case U'▀':
-      return 0xDF;
-    default:
-      throw "a character that code page 866 lacks";
-  }
+  const int byte = platform::UnicodeToCp866(ch);
+  if (byte < 0) throw "a character that code page 866 lacks";
+  return byte;
 }
 
 static consteval Cp866Line ToCp866(std::string_view utf8) {

@@ -38,7 +38,7 @@ class FrameKeeper : public platform::HeadlessHost {
   }
 };
 
-std::vector<platform::KeyBurst> Bursts(const char* script) {
+platform::Session Bursts(const char* script) {
   std::string error;
   return *platform::ParseKeyScript(script, error);
 }

@@ -120,14 +120,15 @@ TEST(Keyboard, CtrlCIsAnOrdinaryKey) {
 
 TEST(KeyScript, ParsesWordsAndRejectsUnknownOnes) {
   std::string error;
-  const auto bursts = platform::ParseKeyScript("Enter | | F10 #255 q\n Break |", error);
-  ASSERT_TRUE(bursts.has_value());
-  ASSERT_EQ(bursts->size(), 2U);  // the empty burst is dropped
-  EXPECT_EQ((*bursts)[0][0].ch, 13);
-  EXPECT_EQ((*bursts)[1][0].scan, 68);
-  EXPECT_EQ((*bursts)[1][1].ch, 255);
-  EXPECT_EQ((*bursts)[1][2].ch, 'q');
-  EXPECT_TRUE((*bursts)[1][3].is_break);
+  const auto session = platform::ParseKeyScript("Enter | | F10 #255 q\n Break |", error);
+  ASSERT_TRUE(session.has_value());
+  const auto& looks = session->looks;
+  ASSERT_EQ(looks.size(), 2U);  // the empty burst is dropped
+  EXPECT_EQ(looks[0].keys[0].ch, 13);
+  EXPECT_EQ(looks[1].keys[0].scan, 68);
+  EXPECT_EQ(looks[1].keys[1].ch, 255);
+  EXPECT_EQ(looks[1].keys[2].ch, 'q');
+  EXPECT_TRUE(looks[1].keys[3].is_break);
   for (const char* bad : {"Enterr", "#256", "#x", "F11"}) {
     EXPECT_FALSE(platform::ParseKeyScript(bad, error).has_value()) << bad;
     EXPECT_FALSE(error.empty());

@@ -1,13 +1,14 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end tests of the real game: the minefield binary in an X server of
 its own (Xvfb), keys typed with xdotool, the window's pixels compared with
 what minefield-replay shows for the same keys, and the ways out of the game
 with their exit statuses; in tmux, the closing screen in the terminal.
 
-    e2e.py TEST --game BIN --replay BIN --xwindow BIN --art DIR
+    e2e.py [TEST...] --game BIN --replay BIN --xwindow BIN --art DIR
+    e2e.py --list
 
-Exits 77 (skipped) only when there is no Xvfb to run."""
-import argparse
+The tests are the methods of Window, run by harness.py (unittest); they
+are skipped only when there is no Xvfb to run."""
 import math
 import os
 import random
@@ -18,15 +19,15 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
 import pictures  # noqa: E402
 
-SKIP = 77
 
-
-class Failure(Exception):
-    pass
+class Failure(AssertionError):
+    """What a test found wrong: unittest counts it as the test's failure."""
 
 
 class XServer:
@@ -591,8 +592,7 @@ def test_low_memory(args):
     one line and status 1, never an abort. The backdrop is cut, so a game
     that has its screen ends at once with run-time error 100."""
     if sanitized(args):
-        print('the sanitizer build reserves its shadow memory: no address-space limit applies')
-        return SKIP
+        raise unittest.SkipTest('the sanitizer build reserves its shadow memory: no address-space limit applies')
     xserver = XServer()
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
     step = 64 * 1024
@@ -632,47 +632,68 @@ def test_low_memory(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def run_main(make_tests):
-    """Runs the test named on the command line, from the table that
-    make_tests(args) gives; the status for ctest."""
-    parser = argparse.ArgumentParser()
-    parser.add_argument('test')
+def add_options(parser):
+    """The programs and the folders every test of the window is handed."""
     parser.add_argument('--game', required=True)
     parser.add_argument('--replay', required=True)
     parser.add_argument('--xwindow', required=True)
     parser.add_argument('--art', required=True)
     parser.add_argument('--out', default=tempfile.gettempdir())
-    args = parser.parse_args()
-    if shutil.which('Xvfb') is None:
-        print('Xvfb is not installed (scripts/install-deps installs it)')
-        return SKIP
-    try:
-        if make_tests(args)[args.test]() == SKIP:
-            return SKIP
-    except Failure as failure:
-        print('FAILED: %s' % failure)
-        return 1
-    return 0
 
 
-def main():
-    return run_main(lambda args: {
-        'screens': lambda: test_screens(args),
-        'scaling': lambda: test_scaling(args),
-        'quit-menu': lambda: test_quit(args, 'menu', 0),
-        'quit-break': lambda: test_quit(args, 'break', 255),
-        'quit-close': lambda: test_quit(args, 'close', 255),
-        'quit-sigterm': lambda: test_quit(args, 'sigterm', 255),
-        'closing-screen': lambda: test_closing_screen(args, 'key'),
-        'closing-break': lambda: test_closing_screen(args, 'break'),
-        'closing-signal': lambda: test_closing_screen(args, 'signal'),
-        'closing-break-to-file': lambda: test_closing_screen(args, 'break-to-file'),
-        'unanswerable-key': lambda: test_unanswerable_key(args),
-        'closed-output': lambda: test_closed_output(args),
-        'no-terminal-output': lambda: test_no_terminal_output(args),
-        'low-memory': lambda: test_low_memory(args),
-    })
+class XCase(unittest.TestCase):
+    """A test of the real window, handed add_options' arguments as args."""
+    args = None
+
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which('Xvfb') is None:
+            raise unittest.SkipTest('Xvfb is not installed (scripts/install-deps installs it)')
+
+
+class Window(XCase):
+    def test_screens(self):
+        test_screens(self.args)
+
+    def test_scaling(self):
+        test_scaling(self.args)
+
+    def test_quit_menu(self):
+        test_quit(self.args, 'menu', 0)
+
+    def test_quit_break(self):
+        test_quit(self.args, 'break', 255)
+
+    def test_quit_close(self):
+        test_quit(self.args, 'close', 255)
+
+    def test_quit_sigterm(self):
+        test_quit(self.args, 'sigterm', 255)
+
+    def test_closing_screen(self):
+        test_closing_screen(self.args, 'key')
+
+    def test_closing_break(self):
+        test_closing_screen(self.args, 'break')
+
+    def test_closing_signal(self):
+        test_closing_screen(self.args, 'signal')
+
+    def test_closing_break_to_file(self):
+        test_closing_screen(self.args, 'break-to-file')
+
+    def test_unanswerable_key(self):
+        test_unanswerable_key(self.args)
+
+    def test_closed_output(self):
+        test_closed_output(self.args)
+
+    def test_no_terminal_output(self):
+        test_no_terminal_output(self.args)
+
+    def test_low_memory(self):
+        test_low_memory(self.args)
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(harness.main(Window, add_options))

@@ -1,8 +1,8 @@
 """Reading the pictures the end-to-end tests compare: the window's
 screenshot (binary PPM, from xwindow) and the replay runner's screen
-(8-bit palette PNG). Standard library only."""
-import struct
-import zlib
+(8-bit palette PNG), the PNGs with Debian's python3-png: the tests run on
+Debian's Python (CMake chooses /usr/bin/python3), which sees it."""
+import png
 
 
 def read_ppm(path):
@@ -28,75 +28,15 @@ def read_ppm(path):
     return width, height, rows
 
 
-def _unfilter(raw, width, height, bpp):
-    stride = width * bpp
-    rows = []
-    prev = bytearray(stride)
-    pos = 0
-    for _ in range(height):
-        kind = raw[pos]
-        line = bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        rows.append(line)
-        prev = line
-    return rows
-
-
 def read_png_rgb(path):
-    """An 8-bit palette or RGB PNG as (width, height, rows of (r, g, b))."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        raise ValueError(path + ': not a PNG')
-    pos = 8
-    idat = b''
-    palette = []
-    width = height = depth = colour_type = 0
-    while pos < len(data):
-        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b'IHDR':
-            width, height, depth, colour_type = struct.unpack('>IIBB', body[:10])
-        elif kind == b'PLTE':
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b'IDAT':
-            idat += body
-        elif kind == b'IEND':
-            break
-    if depth != 8 or colour_type not in (2, 3):
-        raise ValueError(path + ': only 8-bit palette or RGB pictures')
-    bpp = 1 if colour_type == 3 else 3
-    lines = _unfilter(zlib.decompress(idat), width, height, bpp)
-    if colour_type == 3:
-        rows = [[palette[i] if i < len(palette) else (0, 0, 0) for i in line] for line in lines]
-    else:
-        rows = [[tuple(line[x * 3:x * 3 + 3]) for x in range(width)] for line in lines]
+    """A PNG (the runner's are 8-bit palette pictures) as (width, height,
+    rows of (r, g, b))."""
+    width, height, lines, _ = png.Reader(filename=path).asRGB8()
+    rows = [[tuple(line[x * 3:x * 3 + 3]) for x in range(width)] for line in lines]
     return width, height, rows
 
 
 def write_png_rgb(path, width, height, rows):
     """For looking at a failed comparison."""
-    raw = b''.join(b'\x00' + bytes(v for px in row for v in px) for row in rows)
-
-    def chunk(kind, body):
-        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
-
     with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
-                chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+        png.Writer(width, height, greyscale=False).write(f, [[v for px in row for v in px] for row in rows])

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end tests of sessions: games typed into the real window at
 different speeds (single keys with pauses, bursts typed with no delay so that
 several keys come in one look), recorded as the game goes, then replayed with
@@ -6,9 +6,11 @@ minefield-replay --session: the runner's screens equal the window's pixel for
 pixel and its text screen what the terminal showed; a killed game's session
 replays up to its last look; --watch plays a session back in the window.
 
-    sessions.py TEST --game BIN --replay BIN --xwindow BIN --art DIR
+    sessions.py [TEST...] --game BIN --replay BIN --xwindow BIN --art DIR
+    sessions.py --list
 
-Exits 77 (skipped) only when there is no Xvfb to run."""
+The tests are the methods of Sessions, run by harness.py (unittest); they
+are skipped only when there is no Xvfb to run."""
 import os
 import shlex
 import shutil
@@ -19,7 +21,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
-from e2e import Failure, Game, XServer, poll, run_main, tmux_pane, wait_for_pane  # noqa: E402
+import harness  # noqa: E402
+from e2e import Failure, Game, XCase, XServer, add_options, poll, tmux_pane, wait_for_pane  # noqa: E402
 
 
 def key_words(session):
@@ -315,11 +318,16 @@ def test_motion(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    return run_main(lambda args: {'typed': lambda: test_typed(args),
-                                  'killed-watched': lambda: test_killed_and_watched(args),
-                                  'motion': lambda: test_motion(args)})
+class Sessions(XCase):
+    def test_typed(self):
+        test_typed(self.args)
+
+    def test_killed_watched(self):
+        test_killed_and_watched(self.args)
+
+    def test_motion(self):
+        test_motion(self.args)
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(harness.main(Sessions, add_options))

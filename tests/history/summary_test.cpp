@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -72,6 +74,28 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
       << text;
   EXPECT_NE(text.find("2026-12-24 10:00:00  Ctrl-Break            6 keys    0:00.7  " + paths[3]), std::string::npos)
       << text;
+}
+
+// A session without its started line (an early one) is placed by its kept
+// name, the start in UTC, shown in local time as a started line is.
+TEST(Summary, AGameWithoutItsStartIsPlacedByItsKeptName) {
+  ASSERT_FALSE(ArtDir().empty());
+  test_support::TempDir folder;
+  std::string text = RecordedSession(QuitGame(), 3);
+  const size_t started = text.find("started ");
+  ASSERT_NE(started, std::string::npos);
+  text.erase(started, text.find('\n', started) + 1 - started);
+  const std::string path = (folder.path() / "2026-12-24T22-30-00.000Z.session").string();
+  std::ofstream(path) << text;
+  const char* zone = std::getenv("TZ");
+  const std::string was = zone != nullptr ? zone : "";
+  setenv("TZ", "EST+5", 1);  // five hours behind UTC
+  tzset();
+  const history::Game game = history::ReplayGame(path, {ArtDir()});
+  zone != nullptr ? setenv("TZ", was.c_str(), 1) : unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(game.error, "");
+  EXPECT_EQ(game.when, "2026-12-24 17:30:00");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """What a packager and a new user meet: the command line, the manual pages,
 the desktop entry and metainfo, the installed tree in two layouts, the
 Debian package, and the Makefile's own targets.
 
-    packaging.py TEST --source DIR --build DIR --work DIR
+    packaging.py [TEST...] --source DIR --build DIR --work DIR --xwindow BIN
+    packaging.py --list
 
-Exits 77 (skipped) when a tool the test needs is not installed."""
-import argparse
+The tests are the methods of Packaging, run by harness.py (unittest); each
+is skipped when a tool it needs is not installed."""
 import configparser
 import os
 import re
@@ -16,25 +17,24 @@ import subprocess
 import sys
 import tempfile
 import types
+import unittest
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
 import e2e  # noqa: E402
+import harness  # noqa: E402
 
-SKIP = 77
 APP_ID = 'io.github.minefield_game.Minefield'
 
 
-class Failure(Exception):
-    pass
+Failure = e2e.Failure
 
 
 def need(*tools):
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
-        print('skipped: %s not installed' % ', '.join(missing))
-        sys.exit(SKIP)
+        raise unittest.SkipTest('%s not installed' % ', '.join(missing))
 
 
 def run(cmd, **kw):
@@ -374,24 +374,36 @@ def test_make(args):
         raise Failure('make serve on a port in use: status %d, %r' % (done.returncode, done.stderr))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument('test', choices=['cli', 'docs', 'install', 'deb', 'make'])
+def add_options(parser):
     parser.add_argument('--source', required=True)
     parser.add_argument('--build', required=True)
     parser.add_argument('--work', required=True)
     parser.add_argument('--xwindow', required=True)
     parser.add_argument('--jobs', type=int, default=2)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
-    try:
-        globals()['test_' + args.test](args)
-    except (Failure, e2e.Failure) as failure:
-        print('FAIL: %s' % failure)
-        return 1
-    print('ok')
-    return 0
+
+
+class Packaging(unittest.TestCase):
+    args = None
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(cls.args.work, exist_ok=True)
+
+    def test_cli(self):
+        test_cli(self.args)
+
+    def test_docs(self):
+        test_docs(self.args)
+
+    def test_install(self):
+        test_install(self.args)
+
+    def test_deb(self):
+        test_deb(self.args)
+
+    def test_make(self):
+        test_make(self.args)
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(harness.main(Packaging, add_options))

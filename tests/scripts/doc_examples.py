@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The minefield-replay examples of README.md and the runner's manual page,
 run as they are written (with the build's runner): each ends with status 0,
 and a --screen it writes shows what the text says it shows, a game (the

@@ -177,10 +177,10 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
     while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
-  testing::internal::CaptureStderr();
-  auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started);
+  std::string said;
+  auto second = platform::NewKeptSession(sessions, disk + "/last-session", {}, started,
+                                         [&said](const std::string& line) { said += line + "\n"; });
   for (int i = 0; i < 100 && !second->failed(); ++i) second->Write(std::string(4096, '0') + "\n");
-  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(second->failed());
   EXPECT_NE(said.find("the game goes on without it"), std::string::npos) << said;
   second.reset();

@@ -157,19 +157,20 @@ TEST(SessionReader, ReadsSessionsAndRefusesWhatIsNotOne) {
 }
 
 // The words of bursts, to compare two readings.
-std::vector<std::string> BurstWords(const std::vector<KeyBurst>& bursts) {
+// The looks one by one, a run's each, as words.
+std::vector<std::string> BurstWords(const platform::Session& session) {
   std::vector<std::string> words;
-  for (const KeyBurst& burst : bursts) {
+  for (const platform::SessionLook& look : session.looks) {
     std::string line;
-    for (const ScriptKey& key : burst) line += platform::KeyScriptWord(key) + " ";
-    words.push_back(line);
+    for (const ScriptKey& key : look.keys) line += platform::KeyScriptWord(key) + " ";
+    words.insert(words.end(), look.count, line);
   }
   return words;
 }
 
-// One rule splits words in a session's line and in a key script: the runner
-// (which turns a session into a key script) and --watch (which plays the
-// session's looks) play the same looks, or both refuse the line.
+// One rule splits words in a session's line and in a key script: a session
+// and the key script --print-command writes of it play the same looks, or
+// the line is refused.
 struct WordRuleCase {
   const char* name;
   std::string line;    // a session's second line
@@ -192,7 +193,7 @@ TEST_P(WordRule, RunnerAndWatchReadASessionLineAlike) {
   EXPECT_EQ(script, c.script);
   const auto runner = platform::ParseKeyScript(script, error);
   ASSERT_TRUE(runner.has_value()) << error;
-  EXPECT_EQ(BurstWords(*runner), BurstWords(platform::SessionBursts(*session)));
+  EXPECT_EQ(BurstWords(*runner), BurstWords(*session));
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, WordRule,
@@ -319,6 +320,44 @@ TEST(SessionWriter, StopsWithinWhatTheReaderTakes) {
   EXPECT_EQ(idle, platform::kMostIdleLooksInAll);
 }
 
+// A run of more looks that bring nothing than one Idle word may count is
+// written as several words, each of which the reader takes, and reads back
+// as every look of it.
+TEST(SessionWriter, SplitsALongRunIntoWordsTheReaderTakes) {
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; });
+  const uint64_t run = uint64_t{platform::kMostIdleLooks} * 2 + 3;
+  for (uint64_t look = 1; look <= run; ++look) writer.Look({}, look);
+  writer.Look({kEnter}, run + 1);
+  std::string error;
+  const auto session = platform::ReadSession(text, error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(text.substr(Header().size()), "1000000 Idle*1000000\n1000000 Idle*1000000\n3 Idle*3\n1 Enter\n");
+  ASSERT_EQ(session->looks.size(), 4U);
+  EXPECT_EQ(session->looks[2].end_ms, run);
+}
+
+// A game that brings more keys than a reader takes: the session stops
+// before the reader's size with a line saying so, and reads back.
+TEST(SessionWriter, StopsAtTheLargestSessionAReaderTakes) {
+  std::string text;
+  platform::SessionWriter writer([&](std::string_view part) { text += part; });
+  const KeyBurst burst(1000, ScriptKey{'a', 30});  // a line of 2,000 bytes and more
+  uint64_t looks = 0;
+  while (!writer.stopped() && looks < 2 * platform::kMostSessionBytes / 2000) writer.Look(burst, ++looks);
+  ASSERT_TRUE(writer.stopped());
+  writer.Look(burst, ++looks);  // nothing after the stop
+  writer.End({0, platform::Digest("", 0), platform::Digest("", 0)});
+  EXPECT_LE(text.size(), platform::kMostSessionBytes);
+  EXPECT_GT(text.size(), platform::kMostSessionBytes - 4000);
+  std::string error;
+  const auto session = platform::ReadSession(text, error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(session->stopped, "at the largest session a reader takes");
+  EXPECT_FALSE(session->end.has_value());
+  EXPECT_EQ(session->looks.size(), looks - 2) << "every look before the stop is kept";
+}
+
 // The bytes a program reads from a script, one ReadKey after another.
 std::vector<int> BytesRead(const std::string& script) {
   std::vector<int> bytes;
@@ -350,11 +389,9 @@ TEST(KeyScriptWord, EveryKeyReadsBackAsTheSameBytes) {
 
 TEST(KeyScript, IdleIsALookThatBringsNothing) {
   std::string error;
-  const auto bursts = platform::ParseKeyScript("Idle Enter Idle*2 Down | | Idle", error);
-  ASSERT_TRUE(bursts.has_value()) << error;
-  ASSERT_EQ(bursts->size(), 6U);
-  const std::vector<size_t> sizes = {0, 1, 0, 0, 1, 0};
-  for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ((*bursts)[i].size(), sizes[i]) << i;
+  const auto session = platform::ParseKeyScript("Idle Enter Idle*2 Down | | Idle", error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(BurstWords(*session), (std::vector<std::string>{"", "Enter ", "", "", "Down ", ""}));
   for (const char* bad : {"Idle*", "Idle*0", "Idle*x", "Idle*1000001", "Idles",
                           "Idle*1000000 Idle*1000000 Idle*1000000 Idle*1000000 x Idle"}) {
     EXPECT_FALSE(platform::ParseKeyScript(bad, error).has_value()) << bad;
@@ -422,7 +459,7 @@ TEST(RecordingHost, CornersReplayToTheSameEnd) {
     ASSERT_TRUE(session.has_value()) << c.name << ": " << error;
     ASSERT_FALSE(session->looks.empty()) << c.name;
     EXPECT_EQ(platform::KeyScriptWord(session->looks.back().keys.back()), c.words) << c.name;
-    platform::HeadlessHost replay(platform::SessionBursts(*session));
+    platform::HeadlessHost replay(*session);
     const platform::ProgramEnd replayed = platform::RunProgram(replay, program);
     EXPECT_EQ(replayed.status, c.status) << c.name;
     EXPECT_FALSE(replayed.waiting) << c.name;
@@ -456,26 +493,30 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
 
 namespace {
 
-// A file that can't be made, or that fails while written, is reported once
-// and the rest is dropped quietly.
+// A file that can't be made, or that fails while written, is told once, in
+// a line for the entry point to print, and the rest is dropped quietly;
+// nothing is printed by the library itself.
 TEST(SessionFile, ReportsAFileItCannotWriteOnce) {
   struct FileCase {
     const char* path;
     const char* says;
   };
   const FileCase cases[] = {
-      {"/nonexistent-folder/session", "minefield: can't record the session in /nonexistent-folder/session"},
-      {"/dev/full", "minefield: can't write the session to /dev/full"},
+      {"/nonexistent-folder/session",
+       "can't record the session in /nonexistent-folder/session: No such file or directory; "
+       "the game goes on without it"},
+      {"/dev/full", "can't write the session to /dev/full: No space left on device; the game goes on without it"},
   };
   for (const FileCase& c : cases) {
+    std::vector<std::string> told;
     testing::internal::CaptureStderr();
-    platform::SessionFile file(c.path, false);
+    platform::SessionFile file(c.path, false, [&told](const std::string& line) { told.push_back(line); });
     file.Write("minefield session\n");
     file.Write("16 Enter\n");
-    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(file.failed()) << c.path;
-    EXPECT_EQ(said.find(c.says), 0U) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(told, std::vector<std::string>{c.says});
+    EXPECT_EQ(file.error(), c.says);
   }
 }
 

@@ -28,10 +28,14 @@ class Program : public ::testing::Test {
   replay::Result Play(const std::string& keys, uint32_t seed = 0, bool no_graphics = false) {
     replay::Options options;
     options.art_dir = art_.path().string();
-    options.keys = keys;
+    std::string error;
+    auto played = platform::ParseKeyScript(keys, error);
+    EXPECT_TRUE(played.has_value()) << keys << ": " << error;
+    if (played) options.played = std::move(*played);
     options.seed = seed;
     options.no_graphics = no_graphics;
-    return replay::Run(options);
+    replay::Result result = replay::Run(options);
+    return result;
   }
 
   test_support::TempDir art_;

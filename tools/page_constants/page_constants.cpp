@@ -53,9 +53,6 @@ std::string ConstantsJs() {
   add("screenHeight", kScreenHeight);
   add("textColumns", kTextColumns);
   add("textRows", kTextRows);
-  add("runReplay", kRunReplay);
-  add("runDump", kRunDump);
-  add("runNoGraphics", kRunNoGraphics);
   add("keyDelivered", kKeyDelivered);
   add("keyTaken", kKeyTaken);
   add("keyFullscreen", kKeyFullscreen);

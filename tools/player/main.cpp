@@ -80,7 +80,7 @@ class Player {
     care_ = Between(0.55, 0.9);
     for (const char* word : {"Up", "Down", "Left", "Right", "Space", "Enter", "Esc", "Tab"}) {
       std::string error;
-      words_.push_back(platform::ParseKeyScript(word, error)->front().front());
+      words_.push_back(platform::ParseKeyScript(word, error)->looks.front().keys.front());
     }
   }
 

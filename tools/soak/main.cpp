@@ -269,11 +269,14 @@ Program NextProgram(std::mt19937_64& rng, const fs::path& damaged_folder) {
   program.burst_keys = std::move(script.burst_keys);
   // The keys are counted by burst: the runner must see the same bursts.
   std::string error;
-  const auto bursts = platform::ParseKeyScript(program.options.keys, error);
-  if (!bursts || bursts->size() != program.burst_keys.size()) throw std::logic_error("bad key script: " + error);
-  for (size_t b = 0; b < bursts->size(); ++b) {
-    if (static_cast<int64_t>((*bursts)[b].size()) != program.burst_keys[b]) throw std::logic_error("keys miscounted");
+  auto played = platform::ParseKeyScript(program.options.keys, error);
+  if (!played || played->looks.size() != program.burst_keys.size()) throw std::logic_error("bad key script: " + error);
+  for (size_t b = 0; b < played->looks.size(); ++b) {
+    if (static_cast<int64_t>(played->looks[b].keys.size()) != program.burst_keys[b]) {
+      throw std::logic_error("keys miscounted");
+    }
   }
+  program.options.played = std::move(*played);
   program.options.no_graphics = rng() % 25 == 0;
   program.damaged = rng() % 2 == 0;
   if (program.damaged) {

@@ -100,10 +100,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::SessionWriter> writer;
     std::unique_ptr<platform::RecordingHost> recorder;
     std::string started;
+    // A session's file that fails is told at once, and the game goes on.
+    const platform::FailureReport report = [](const std::string& line) {
+      std::fprintf(stderr, "minefield: %s\n", line.c_str());
+    };
     if (keep) {
-      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started);
+      file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started, report);
     } else if (!record.empty()) {
-      file = std::make_unique<platform::SessionFile>(record, false);
+      file = std::make_unique<platform::SessionFile>(record, false, report);
       started = platform::LocalTimeNow();
     }
     if (file != nullptr) {

@@ -1,10 +1,11 @@
 // The options of the command line and reading them.
 #include "app/minefield/options.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include "app/command_line.h"
 #include "hosts/pointing.h"
+#include "session/key_script.h"
 
 namespace game_options {
 
@@ -19,15 +20,14 @@ bool File(std::string& target, std::string_view name, std::string_view file, std
   return true;
 }
 
-bool Speed(Choices& c, std::string_view, std::string_view value, std::string& error) {
-  const std::string text(value);
-  char* end = nullptr;
-  c.speed = std::strtod(text.c_str(), &end);
+bool Speed(Choices& c, std::string_view name, std::string_view value, std::string& error) {
   c.speed_given = true;
-  if (text.empty() || *end != '\0' || !(c.speed >= 0.01 && c.speed <= 1000)) {
-    error = "--speed takes a number from 0.01 to 1000, not '" + platform::Echo(text) + "'";
+  const std::optional<double> speed = platform::ReadSpeed(value, error);
+  if (!speed) {
+    error = std::string(name) + " " + error;
     return false;
   }
+  c.speed = *speed;
   return true;
 }
 

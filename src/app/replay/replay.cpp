@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 
 #include "app/art_folder.h"
 #include "app/command_line.h"
@@ -18,6 +17,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "files/whole_file.h"
 #include "history/pictures.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/vga_palette.h"
@@ -28,47 +28,17 @@
 
 namespace replay {
 
-// A whole number of up to 20 digits, modulo 2^32 as the clock counts: read
-// in two halves of at most ten digits, each of which a uint64_t holds.
-static bool ParseSeed(std::string_view text, uint32_t& seed) {
-  if (text.empty() || text.size() > 20) return false;
-  const size_t split = text.size() > 10 ? text.size() - 10 : 0;
-  uint64_t high = 0;
-  uint64_t low = 0;
-  if ((split > 0 && !platform::ReadWholeNumber(text.substr(0, split), UINT64_MAX, high)) ||
-      !platform::ReadWholeNumber(text.substr(split), UINT64_MAX, low)) {
-    return false;
-  }
-  seed = static_cast<uint32_t>(high * 10000000000U + low);  // wraps modulo 2^32 (and 2^64): meant
-  return true;
-}
-
-static bool ParseClock(std::string_view text, std::vector<uint32_t>& readings) {
-  readings.clear();
-  size_t pos = 0;
-  for (;;) {
-    const size_t comma = text.find(',', pos);
-    uint32_t reading = 0;
-    if (!ParseSeed(text.substr(pos, comma - pos), reading)) return false;
-    readings.push_back(reading);
-    if (comma == std::string_view::npos) return true;
-    pos = comma + 1;
-  }
-}
-
 static void AddNote(Options& options, const std::string& note) {
   options.session_note += (options.session_note.empty() ? "" : "\n") + options.session + ": " + note;
 }
 
 // The clock and the keys from a session file.
 static bool LoadSession(Options& options, std::string& error) {
-  const auto session = platform::ReadSessionFile(options.session, error);
+  auto session = platform::ReadSessionFile(options.session, error);
   if (!session) {
     error = "--session: " + options.session + ": " + error;
     return false;
   }
-  options.clock = session->clock;
-  options.keys = platform::SessionKeyScript(*session);
   options.recorded_end = session->end;
   for (const std::string& note : platform::SessionNotes(*session)) AddNote(options, note);
   const std::vector<std::string> other = history::OtherPictures(*session, {options.art_dir});
@@ -77,24 +47,23 @@ static bool LoadSession(Options& options, std::string& error) {
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
     AddNote(options, "played with other pictures than these (" + names + "): the replay may differ from the game");
   }
+  options.played = std::move(*session);
   return true;
 }
 
 // A key script from a file, read as a session is: at most so many bytes.
 static bool LoadKeysFile(Options& options, std::string& error) {
-  std::ifstream in(options.keys_file, std::ios::binary);
-  if (!in) {
+  const platform::WholeFile whole =
+      platform::ReadWholeFile(options.keys_file, platform::kMostSessionBytes, platform::Opening::Wait);
+  if (whole.result == platform::WholeFileRead::Unopened) {
     error = "--keys-file: can't read '" + options.keys_file + "'";
     return false;
   }
-  std::string text(static_cast<size_t>(platform::kMostSessionBytes) + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad() || text.size() > platform::kMostSessionBytes) {
+  if (whole.result != platform::WholeFileRead::Read) {
     error = "--keys-file: '" + options.keys_file + "' can't be read whole, or is larger than a session";
     return false;
   }
-  options.keys = std::move(text);
+  options.keys.assign(whole.bytes.begin(), whole.bytes.end());
   return true;
 }
 
@@ -208,6 +177,7 @@ namespace {
 // The options as read, with what is checked once they all are.
 struct Parsed {
   Options options;
+  std::vector<uint32_t> clock;  // --clock's readings
   bool keys_given = false;
   bool seed_given = false;
   bool clock_given = false;
@@ -221,18 +191,26 @@ bool Given(Parsed& p, std::string_view name, std::string_view value, std::string
   return true;
 }
 
-bool Seed(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+bool Seed(Parsed& p, std::string_view name, std::string_view value, std::string& error) {
   p.seed_given = true;
-  if (ParseSeed(value, p.options.seed)) return true;
-  error = "--seed takes a whole number, not '" + platform::Echo(value) + "'";
-  return false;
+  const std::optional<uint32_t> seed = platform::ReadSeed(value, error);
+  if (!seed) {
+    error = std::string(name) + " " + error;
+    return false;
+  }
+  p.options.seed = *seed;
+  return true;
 }
 
-bool Clock(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+bool Clock(Parsed& p, std::string_view name, std::string_view value, std::string& error) {
   p.clock_given = true;
-  if (ParseClock(value, p.options.clock)) return true;
-  error = "--clock takes whole numbers joined by commas, not '" + platform::Echo(value) + "'";
-  return false;
+  std::optional<std::vector<uint32_t>> clock = platform::ReadClock(value, error);
+  if (!clock) {
+    error = std::string(name) + " " + error;
+    return false;
+  }
+  p.clock = std::move(*clock);
+  return true;
 }
 
 using Option = command_line::Option<Parsed>;
@@ -314,11 +292,17 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     return std::nullopt;
   }
   if (!options.keys_file.empty() && !LoadKeysFile(options, error)) return std::nullopt;
-  if (!options.session.empty() && !LoadSession(options, error)) return std::nullopt;
-  std::string key_error;
-  if (!platform::ParseKeyScript(options.keys, key_error)) {
-    error = "--keys: " + key_error;
-    return std::nullopt;
+  if (!options.session.empty()) {
+    if (!LoadSession(options, error)) return std::nullopt;
+  } else {
+    std::string key_error;
+    std::optional<platform::Session> played = platform::ParseKeyScript(options.keys, key_error);
+    if (!played) {
+      error = "--keys: " + key_error;
+      return std::nullopt;
+    }
+    options.played = std::move(*played);
+    options.played.clock = std::move(parsed.clock);
   }
   if (!std::filesystem::is_directory(options.art_dir)) {
     error = "--art: '" + options.art_dir + "' is not a folder";
@@ -388,15 +372,15 @@ static FILE* OpenOutput(const std::string& path) {
   return out;
 }
 
-void WriteScreenPng(const std::string& path) {
+bool WriteScreenPng(const std::string& path) {
   FILE* file = OpenOutput(path);
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    throw std::runtime_error("cannot write " + path);
+    return false;
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -411,7 +395,7 @@ void WriteScreenPng(const std::string& path) {
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+  return std::fclose(file) == 0;
 }
 
 static std::string Quoted(const std::string& word) {
@@ -425,11 +409,16 @@ static std::string Quoted(const std::string& word) {
   return quoted + "'";
 }
 
-std::string CommandLine(const Options& options) {
+// The keys as a script: as given, or a session's looks written as one.
+static std::string KeysText(const Options& options) {
+  return options.session.empty() ? options.keys : platform::SessionKeyScript(options.played);
+}
+
+static std::string CommandLine(const Options& options, const std::string& keys) {
   std::vector<std::string> words = {"minefield-replay"};
-  if (!options.clock.empty()) {
+  if (!options.played.clock.empty()) {
     std::string clock;
-    for (const uint32_t reading : options.clock) {
+    for (const uint32_t reading : options.played.clock) {
       if (!clock.empty()) clock += ',';
       clock += std::to_string(reading);
     }
@@ -437,7 +426,7 @@ std::string CommandLine(const Options& options) {
   } else if (options.seed != 0) {
     words.insert(words.end(), {"--seed", std::to_string(options.seed)});
   }
-  if (!options.keys.empty()) words.insert(words.end(), {"--keys", options.keys});
+  if (!keys.empty()) words.insert(words.end(), {"--keys", keys});
   words.insert(words.end(), options.other_args.begin(), options.other_args.end());
   std::string line;
   for (const std::string& word : words) {
@@ -447,23 +436,24 @@ std::string CommandLine(const Options& options) {
   return line + "\n";
 }
 
+std::string CommandLine(const Options& options) { return CommandLine(options, KeysText(options)); }
+
 // Arguments past this many bytes are too many for one command line.
 constexpr size_t kMostCommandBytes = 100000;
 
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error) {
-  line = CommandLine(options);
+  const std::string keys = KeysText(options);
+  line = CommandLine(options, keys);
   if (line.size() <= kMostCommandBytes || options.session.empty()) return true;
   const std::string keys_path = options.session + ".keys";
   std::ofstream out(keys_path, std::ios::binary | std::ios::trunc);
-  out << options.keys << '\n';
+  out << keys << '\n';
   out.close();
   if (!out) {
     error = "the keys are too many for one command line, and '" + keys_path + "' can't be written";
     return false;
   }
-  Options shorter = options;
-  shorter.keys.clear();
-  line = CommandLine(shorter);
+  line = CommandLine(options, "");
   line.insert(line.size() - 1, " --keys-file " + Quoted(keys_path));
   note = "the keys are too many for one command line: they are in " + keys_path;
   return true;
@@ -492,11 +482,11 @@ bool Verify(const Options& options, const Result& result, std::string& line) {
   return differs.empty();
 }
 
-static void WriteText(const std::string& path, const std::string& text) {
+static bool WriteText(const std::string& path, const std::string& text) {
   FILE* out = OpenOutput(path);
-  if (out == nullptr) throw std::runtime_error("cannot write " + path);
+  if (out == nullptr) return false;
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path);
+  return std::fclose(out) == 0 && written;
 }
 
 // Whether the file holds a PNG of the screen's size, as a frame does.
@@ -510,7 +500,7 @@ static bool IsScreenPng(const std::filesystem::path& path) {
 // The frames of an earlier run go before this run writes its own, so the
 // folder holds this run's alone: the files named as frames (four or more
 // digits and .png) that hold a 640x480 PNG. Anything else stays.
-static void RemoveEarlierFrames(const std::string& folder) {
+static std::string RemoveEarlierFrames(const std::string& folder) {
   std::error_code failed;
   std::filesystem::directory_iterator entry(folder, failed);
   for (; !failed && entry != std::filesystem::directory_iterator(); entry.increment(failed)) {
@@ -522,25 +512,21 @@ static void RemoveEarlierFrames(const std::string& folder) {
     }
     if (!std::filesystem::remove(path, failed)) break;
   }
-  if (failed) throw std::runtime_error("cannot remove the earlier frames from " + folder + ": " + failed.message());
+  return failed ? "cannot remove the earlier frames from " + folder + ": " + failed.message() : "";
 }
 
-// Runs an output step; the first failure is kept in result.write_error and
-// the run goes on.
-static void Output(Result& result, const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const std::exception& e) {
-    if (result.write_error.empty()) result.write_error = e.what();
-  }
+// An output step's failure: the first is kept in result.write_error and the
+// run goes on.
+static void Output(Result& result, const std::string& error) {
+  if (result.write_error.empty()) result.write_error = error;
+}
+
+static void Output(Result& result, bool written, const std::string& path) {
+  if (!written) Output(result, "cannot write " + path);
 }
 
 Result Run(const Options& options) {
-  std::string error;
-  auto bursts = platform::ParseKeyScript(options.keys, error);
-  if (!bursts) throw std::invalid_argument(error);
-  platform::HeadlessHost host(std::move(*bursts), options.seed, !options.no_graphics);
-  host.SetClockReadings(options.clock);
+  platform::HeadlessHost host(options.played, options.seed, !options.no_graphics);
   Result result;
   if (!options.frames_dir.empty() || options.on_wait) {
     host.on_frame = [&] {
@@ -548,17 +534,21 @@ Result Run(const Options& options) {
       if (options.frames_dir.empty() || !result.write_error.empty()) return;
       char name[32];
       std::snprintf(name, sizeof name, "/%04d.png", ++result.frames);
-      Output(result, [&] { WriteScreenPng(options.frames_dir + name); });
+      Output(result, WriteScreenPng(options.frames_dir + name), options.frames_dir + name);
     };
   }
-  if (!options.frames_dir.empty()) Output(result, [&] { RemoveEarlierFrames(options.frames_dir); });
+  if (!options.frames_dir.empty()) Output(result, RemoveEarlierFrames(options.frames_dir));
   platform::SetFileFolders({options.art_dir});
   result.end = platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});
   result.standard_output = host.standard_output();
-  if (!options.screen_png.empty()) Output(result, [&] { WriteScreenPng(options.screen_png); });
-  if (!options.console_txt.empty()) Output(result, [&] { WriteText(options.console_txt, ConsoleText()); });
-  if (!options.report_txt.empty()) Output(result, [&] { WriteText(options.report_txt, ReportText(result.end)); });
+  if (!options.screen_png.empty()) Output(result, WriteScreenPng(options.screen_png), options.screen_png);
+  if (!options.console_txt.empty()) {
+    Output(result, WriteText(options.console_txt, ConsoleText()), options.console_txt);
+  }
+  if (!options.report_txt.empty()) {
+    Output(result, WriteText(options.report_txt, ReportText(result.end)), options.report_txt);
+  }
   return result;
 }
 

@@ -14,9 +14,14 @@ namespace replay {
 
 struct Options {
   std::string art_dir;
+  // What the run plays: the looks of --keys, --keys-file or --session, and
+  // the clock's readings of --clock or --session (session/player.h). A
+  // program that runs the runner in-process sets it from a key script with
+  // platform::ParseKeyScript.
+  platform::Session played;
+  // --seed: the clock's first reading when played has none.
   uint32_t seed = 0;
-  // --clock: the clock's readings in order, in place of the seed.
-  std::vector<uint32_t> clock;
+  // --keys as given, for the printed command line.
   std::string keys;
   // --session: the file that gave the clock and the keys; a note for the
   // user when it had to leave something out.
@@ -60,9 +65,8 @@ struct Result {
   std::string write_error;  // the first output file that could not be written
 };
 
-// Runs the program and writes the files the options ask for; a file that
-// cannot be written is named in write_error. Throws std::invalid_argument
-// for a key script it can't use.
+// Runs the program on what options.played holds and writes the files the
+// options ask for; a file that cannot be written is named in write_error.
 Result Run(const Options& options);
 
 // The run as one minefield-replay command line, with --clock and --keys in
@@ -82,7 +86,8 @@ bool Verify(const Options& options, const Result& result, std::string& line);
 // from the services as they stand now.
 std::string ConsoleText();
 std::string ReportText(const platform::ProgramEnd& end);
-// The graphics screen as a 640x480 PNG with 8-bit palette indices.
-void WriteScreenPng(const std::string& path);
+// The graphics screen as a 640x480 PNG with 8-bit palette indices; false
+// when it can't be written.
+bool WriteScreenPng(const std::string& path);
 
 }  // namespace replay

@@ -1,6 +1,6 @@
-// Replay links: the page's link of a game (the session's clock readings
-// and keys, as the module turns a session into them), and the seed a link
-// names.
+// Replay links: the page's link of a game (its query made by the module of
+// the session's clock readings and keys). The module reads a link's query
+// too, as minefield-replay reads its options: none of it is read here.
 
 // Bytes into the module's memory, NUL-ended, for a call that takes them
 // with their length; the caller frees them.
@@ -13,24 +13,25 @@ export function toModule(text) {
   return { where, length: bytes.length };
 }
 
-// The link's query from minefield_session_link's answer: the clock
-// readings (none: the seed 0) on the first line, the keys after it; empty
-// when the answer is no link.
-export function linkQuery(answer) {
-  const cut = answer.indexOf('\n');
-  if (cut < 0) return '';
-  return '?' + (answer.slice(0, cut) ? 'clock=' + answer.slice(0, cut) + '&' : 'seed=0&') +
-         'keys=' + encodeURIComponent(answer.slice(cut + 1));
-}
-
 // A session's text as a replay link of this page ('' when it makes none).
 export function replayLink(text) {
   const Module = globalThis.Module;
   const bytes = toModule(text);
-  const answer = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
+  const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
   Module._free(bytes.where);
-  const query = linkQuery(answer);
   return query ? location.origin + location.pathname + query : '';
+}
+
+// What a page that goes on to watch a dropped session keeps of its query
+// (the runner's outputs, '?dump=1'), as the module reads it. A plain export,
+// as every call made while the game may sleep: ccall would answer with a
+// promise then.
+export function watchQuery() {
+  const Module = globalThis.Module;
+  const bytes = toModule(location.search);
+  const kept = Module.UTF8ToString(Module._minefield_watch_query(bytes.where, bytes.length));
+  Module._free(bytes.where);
+  return kept;
 }
 
 // The link put on the clipboard, or shown where the clipboard is refused.
@@ -42,11 +43,4 @@ export function copyLink(link, setStatus) {
   } else {
     setStatus('The replay link: ' + link);
   }
-}
-
-// The replay link's seed: a whole number, counted modulo 2^32 like the
-// runner's --seed; null when it is none.
-export function parseSeed(text) {
-  if (!/^[0-9]{1,20}$/.test(text)) return null;
-  return Number(BigInt(text) % 4294967296n);
 }

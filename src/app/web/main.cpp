@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "dos/disk_files.h"
 #include "dos/record_file.h"
@@ -16,6 +18,10 @@
 #include "session/recording_host.h"
 #include "session/session.h"
 #include "shell/program.h"
+
+// clang-format off
+EM_JS(void, page_error, (const char* text), { MinefieldPage.error(UTF8ToString(text)); });
+// clang-format on
 
 extern "C" {
 
@@ -34,16 +40,17 @@ EMSCRIPTEN_KEEPALIVE int minefield_prepare() {
   return 1;
 }
 
-// The status the program ended with, or -2 when the link or the session
-// can't be used. The keys come with their length: a NUL among them is a
-// byte of the script, as the runner's parser reads it. Every run is
-// recorded, in the window's session format with its start time, for the
-// page to keep.
-EMSCRIPTEN_KEEPALIVE int minefield_run(uint32_t seed, const char* keys, size_t keys_length, const char* clock,
-                                       const char* watch, int flags) {
-  auto session = platform::web::SessionFromPage(seed, std::string_view(keys, keys_length), clock, watch, flags);
-  if (!session) return -2;
-  platform::web::WebHost host(std::move(*session));
+// The status the program ended with, or -2 when the query or the session
+// can't be used (the page is told why). Every run is recorded, in the
+// window's session format with its start time, for the page to keep.
+EMSCRIPTEN_KEEPALIVE int minefield_run(const char* query, const char* watch) {
+  std::string error;
+  auto run = platform::web::PageRunFromPage(query, watch, error);
+  if (!run) {
+    page_error(error.c_str());
+    return -2;
+  }
+  platform::web::WebHost host(std::move(*run));
   platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
                                  platform::LocalTimeNow());
   platform::RecordingHost recorder(host, writer);

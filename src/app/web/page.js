@@ -7,25 +7,20 @@
 // minefield_key.
 import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
-import { copyLink, parseSeed, replayLink, toModule } from './links.js';
+import { copyLink, replayLink, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
 
-// What the page shares with the module: constants.js, written from the
-// game's headers at build time.
-const C = globalThis.MinefieldConstants;
-// minefield_run's flags.
-const RUN_REPLAY = C.runReplay, RUN_DUMP = C.runDump, RUN_NO_GRAPHICS = C.runNoGraphics;
 const helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
                  'keys: Touch keys; taps, a mouse and a gamepad: Keys). Drop picture files (.vlk) for a skin, ' +
                  'or a session file to watch it.';
 
 let statusLine, ended, endedText, output, again;
 let running = false;
-let session = { seed: 0 };  // the run's replay link, if any
+let session = { replayed: false };  // the run's replay link has played
 let wake = null, wakeTimer = 0;
 // The game under way: its start and the session's text so far.
 let game = null;
@@ -95,9 +90,11 @@ function dump(report, pixels, console) {
   document.body.dataset.dumps = String(Number(document.body.dataset.dumps || 0) + 1);
 }
 
-function replayDry(bursts) {
+// The link's looks are done: what it played (its seed or its clock, as the
+// module read them) and how many looks.
+function replayDry(bursts, what) {
   const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
-  setStatus('Seed ' + session.seed + played + ': the game waits for a key. ' + helpText);
+  setStatus(what + played + ': the game waits for a key. ' + helpText);
   session.replayed = true;
 }
 
@@ -113,6 +110,11 @@ function announce(line) {
   document.body.dataset.said = String(Number(document.body.dataset.said || 0) + 1);
 }
 
+// What the run plays, as the module read the query.
+function playing(watching) {
+  setStatus(watching ? 'Watching the session…' : 'Replaying the link…');
+}
+
 function standardOutput(text) { output.textContent += text; }
 
 function offerNewGame(message) {
@@ -122,10 +124,10 @@ function offerNewGame(message) {
 }
 
 // The end in a player's words; the status itself is in the dump.
-function endInWords(status) {
+function endInWords(status, noGraphics) {
   if (status === 0) return 'You quit. Play again?';
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
-  if (status === 1 && session.noGraphics) return 'The game stopped: the screen could not be opened.';
+  if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
     return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
                        : 'The game stopped: a picture could not be read.';
@@ -142,13 +144,14 @@ function keep() {
   byId('copy-link').disabled = false;
 }
 
-function finished(status) {
+// noGraphics: the link asked for a screen that can't be opened.
+function finished(status, noGraphics) {
   running = false;
   release();
   document.body.dataset.status = String(status);
   keep();
   setStatus('Ended.');
-  offerNewGame(endInWords(status));
+  offerNewGame(endInWords(status, noGraphics));
 }
 
 function sessionText(part) {
@@ -184,13 +187,13 @@ function watchDone() {
 function watchDropped(text) {
   try { window.sessionStorage.setItem('minefield-watch', text); } catch (error) { /* too large */ }
   // A page that puts the runner's outputs in keeps doing so.
-  const dumped = new URLSearchParams(location.search).get('dump') === '1';
-  location.replace(location.pathname + (dumped ? '?dump=1' : ''));
+  location.replace(location.pathname + watchQuery());
 }
 
+// A run: a new game (live), else what the page's query asks for (a replay
+// link, read by the module as minefield-replay reads its options) or a
+// dropped session to watch.
 function run(live) {
-  const params = new URLSearchParams(live ? '' : location.search);
-  const replay = params.has('seed') || params.has('keys') || params.has('clock');
   let watch = '';
   if (!live) {
     try {
@@ -198,19 +201,6 @@ function run(live) {
       window.sessionStorage.removeItem('minefield-watch');
     } catch (error) { /* none */ }
   }
-  let seed = 0;
-  if (params.has('seed')) {
-    seed = parseSeed(params.get('seed'));
-    if (seed === null) {
-      error('seed takes a whole number, not \'' + params.get('seed') + '\'');
-      document.body.dataset.status = 'bad-link';
-      offerNewGame('This link can\'t be played.');
-      return;
-    }
-  }
-  session = { seed, noGraphics: params.get('nographics') === '1' };
-  const flags = (replay ? RUN_REPLAY : 0) | (params.get('dump') === '1' ? RUN_DUMP : 0) |
-                (params.get('nographics') === '1' ? RUN_NO_GRAPHICS : 0);
   ended.style.display = 'none';
   output.textContent = '';
   delete document.body.dataset.status;
@@ -224,13 +214,10 @@ function run(live) {
   running = true;
   lastPicture = '';
   game = { id: Date.now(), text: '' };
-  setStatus(watch ? 'Watching the session…' : replay ? 'Replaying the link…' : helpText);
-  // The keys with their length: every byte of the link's is the script's.
-  const keys = toModule(params.get('keys') || '');
-  Module.ccall('minefield_run', 'number', ['number', 'number', 'number', 'string', 'string', 'number'],
-               [seed, keys.where, keys.length, params.get('clock') || '', watch, flags], { async: true })
+  session.replayed = false;
+  setStatus(helpText);
+  Module.ccall('minefield_run', 'number', ['string', 'string'], [live ? '' : location.search, watch], { async: true })
     .then((status) => {
-      Module._free(keys.where);
       if (status === -2) {
         running = false;
         document.body.dataset.status = 'bad-link';
@@ -293,7 +280,7 @@ globalThis.MinefieldPage = {
     showCanvas(rgba, first, last);
     zoomToBoard();
   },
-  showText, announce, sleep, standardOutput, replayDry, dump, finished, error, sessionText, watchDone,
+  showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 

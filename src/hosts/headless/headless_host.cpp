@@ -1,10 +1,12 @@
 // The headless host.
 #include "hosts/headless/headless_host.h"
 
+#include <utility>
+
 namespace platform {
 
-HeadlessHost::HeadlessHost(std::vector<KeyBurst> bursts, uint32_t clock_start, bool graphics_available)
-    : script_(std::move(bursts), clock_start), graphics_available_(graphics_available) {}
+HeadlessHost::HeadlessHost(Session session, uint32_t clock_start, bool graphics_available)
+    : player_(std::move(session), clock_start), graphics_available_(graphics_available) {}
 
 bool HeadlessHost::OpenScreen() { return graphics_available_; }
 
@@ -15,15 +17,16 @@ void HeadlessHost::ShowFrame(const Frame& frame) {
   if (frame.pixels != nullptr && on_frame) on_frame();
 }
 
-// A poll never finds the keys it brings: they come just after the test. The
-// run ends, waiting, when the script is dry at a ReadKey, or at a second
-// poll in a row that finds nothing.
+// A look at a time, whatever its kind; a poll never finds the keys it
+// brings: they come just after the test. The run ends, waiting, when the
+// session is done at a ReadKey, or at a second poll in a row that finds
+// nothing.
 bool HeadlessHost::WaitForKeys(KeyWait how) {
-  if (!script_.DeliverNextBurst() && how != KeyWait::Poll) throw ProgramEnded{{0, true}};
+  if (!player_.Look() && how != KeyWait::Poll) throw ProgramEnded{{0, true}};
   return false;
 }
 
-uint32_t HeadlessHost::ClockHundredths() { return script_.ClockHundredths(); }
+uint32_t HeadlessHost::ClockHundredths() { return player_.ClockHundredths(); }
 
 void HeadlessHost::WriteStandardOutput(std::string_view text) { standard_output_ += text; }
 

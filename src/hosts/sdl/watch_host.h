@@ -4,20 +4,13 @@
 // keys at the moment the look ended when it was recorded (sooner by the
 // speed). The player's keys are dropped meanwhile, the window's own still
 // act; after the session's last look the keyboard and the clock are the
-// player's.
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
+// player's. The session's player (session/player.h) paces the looks.
 
 #include "dos/host.h"
 #include "hosts/sdl/sdl_host.h"
-#include "session/session.h"
+#include "session/player.h"
 
 namespace platform::sdl {
-
-// How long after the start a look that ended at end_ms is given, at this
-// speed; never so long that the clock's time can't hold it.
-std::chrono::microseconds WatchDelay(uint64_t end_ms, double speed);
 
 class WatchHost : public Host {
  public:
@@ -33,12 +26,7 @@ class WatchHost : public Host {
 
  private:
   SdlHost& window_;
-  Session session_;
-  double speed_;
-  std::chrono::steady_clock::time_point start_;
-  size_t next_look_ = 0;
-  uint32_t taken_of_run_ = 0;  // looks of the next entry's run already given
-  size_t next_clock_ = 0;
+  SessionPlayer player_;
 };
 
 }  // namespace platform::sdl

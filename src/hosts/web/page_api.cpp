@@ -4,13 +4,14 @@
 
 #include <emscripten.h>
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/web/dom_keys.h"
 #include "hosts/web/web_host.h"
+#include "session/replay_link.h"
+#include "session/session.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ char key_texts[2][64];
 }  // namespace
 
 // clang-format off
-EM_JS(void, page_error, (const char* text), { MinefieldPage.error(UTF8ToString(text)); });
 EM_JS(void, page_session_text, (const char* text, size_t length), {
   MinefieldPage.sessionText(UTF8ToString(text, length));
 });
@@ -29,57 +29,29 @@ EM_JS(void, page_session_text, (const char* text, size_t length), {
 
 namespace platform::web {
 
-namespace {
-
-// "N,N,...": the clock's readings, each a whole number below 2^32.
-bool ParseClockReadings(std::string_view text, std::vector<uint32_t>& readings) {
-  while (!text.empty()) {
-    const size_t comma = text.find(',');
-    const std::string_view number = text.substr(0, comma);
-    uint32_t reading = 0;
-    const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), reading);
-    if (number.empty() || failure != std::errc() || end != number.data() + number.size()) return false;
-    readings.push_back(reading);
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-    if (text.empty()) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void SessionTextToPage(std::string_view text) { page_session_text(text.data(), text.size()); }
 
-std::optional<Session> SessionFromPage(uint32_t seed, std::string_view keys, std::string_view clock,
-                                       std::string_view watch, int flags) {
-  Session session;
-  session.replay = (flags & kRunReplay) != 0;
-  session.dump = (flags & kRunDump) != 0;
-  session.graphics = (flags & kRunNoGraphics) == 0;
-  session.seed = seed;
+std::optional<PageRun> PageRunFromPage(std::string_view query, std::string_view watch, std::string& error) {
+  std::optional<ReplayLink> link = ReadReplayLink(query, error);
+  if (!link) return std::nullopt;
+  PageRun run;
+  run.dump = link->dump;
+  run.graphics = !link->no_graphics;
   if (!watch.empty()) {
-    std::string error;
-    session.watch = ReadSession(watch, error);
-    if (!session.watch) {
-      page_error(("the session can't be watched: " + error).c_str());
+    std::optional<platform::Session> session = ReadSession(watch, error);
+    if (!session) {
+      error = "the session can't be watched: " + error;
       return std::nullopt;
     }
+    run.play = PageRun::Play::Watch;
+    run.session = std::move(*session);
+  } else if (link->replay) {
+    run.play = PageRun::Play::Link;
+    run.session = std::move(link->session);
+    run.seed = link->seed;
+    run.played = std::move(link->played);
   }
-  if (!ParseClockReadings(clock, session.clock)) {
-    page_error(("clock takes whole numbers joined by commas, not '" + std::string(clock) + "'").c_str());
-    return std::nullopt;
-  }
-  if (session.replay) {
-    std::string error;
-    auto bursts = ParseKeyScript(keys, error);
-    if (!bursts) {
-      page_error(("keys: " + error).c_str());
-      return std::nullopt;
-    }
-    session.bursts = std::move(*bursts);
-  }
-  return session;
+  return run;
 }
 
 }  // namespace platform::web
@@ -88,22 +60,26 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* minefield_key_text(int which) { return key_texts[which != 0 ? 1 : 0]; }
 
-// A session's text as a replay link's clock and keys: "CLOCK\nKEYS", or
+// A session's text as a replay link's query ("?clock=...&keys=..."), or
 // empty when it is no session. The answer stays until the next call.
 EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t length) {
   static std::string link;
   std::string error;
   const auto session = platform::ReadSession(std::string_view(text, length), error);
-  link.clear();
-  if (!session) return link.c_str();
-  for (const uint32_t reading : session->clock) link += (link.empty() ? "" : ",") + std::to_string(reading);
-  link += "\n" + platform::SessionKeyScript(*session);
+  link = session ? platform::ReplayLinkQuery(*session) : std::string();
   return link.c_str();
 }
 
 // The palette by its place in the table: the canvas shows it at once.
 EMSCRIPTEN_KEEPALIVE void minefield_palette(int index) {
   if (index >= 0 && index < platform::kPaletteCount) platform::web::SetCanvasPalette(platform::kPalettes[index]);
+}
+
+// The query a page that goes on to watch a dropped session keeps of its own.
+EMSCRIPTEN_KEEPALIVE const char* minefield_watch_query(const char* query, size_t length) {
+  static std::string kept;
+  kept = platform::WatchQuery(std::string_view(query, length));
+  return kept.c_str();
 }
 
 // One keydown from the page, its code and key in key_texts; answers with

@@ -5,7 +5,9 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "hosts/web/pointing_api.h"
 #include "pc/cp866.h"
@@ -30,13 +32,14 @@ EM_JS(uint32_t, page_clock, (), {
          Math.floor(now.getMilliseconds() / 10);
 });
 EM_JS(void, page_standard_output, (const char* text), { MinefieldPage.standardOutput(UTF8ToString(text)); });
-EM_JS(void, page_replay_dry, (int bursts), { MinefieldPage.replayDry(bursts); });
+EM_JS(void, page_replay_dry, (double looks, const char* played), { MinefieldPage.replayDry(looks, UTF8ToString(played)); });
 EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, const char* console), {
   MinefieldPage.dump(UTF8ToString(report), HEAPU8.subarray(pixels, pixels + bytes), UTF8ToString(console));
 });
-EM_JS(void, page_finished, (int status), { MinefieldPage.finished(status); });
+EM_JS(void, page_finished, (int status, int no_graphics), { MinefieldPage.finished(status, no_graphics !== 0); });
 EM_JS(void, page_watch_done, (), { MinefieldPage.watchDone(); });
 EM_JS(void, page_announce, (const char* text), { MinefieldPage.announce(UTF8ToString(text)); });
+EM_JS(void, page_playing, (int watching), { MinefieldPage.playing(watching !== 0); });
 // clang-format on
 
 namespace platform::web {
@@ -165,18 +168,15 @@ WebHost::~WebHost() {
   watching = false;
 }
 
-WebHost::WebHost(Session session) : session_(std::move(session)) {
+WebHost::WebHost(PageRun run) : run_(std::move(run)), player_(std::move(run_.session), run_.seed) {
   ++hosts_running;
-  if (session_.replay) {
-    replay_ = std::make_unique<KeyScriptPlayer>(session_.bursts, session_.seed);
-    if (!session_.clock.empty()) replay_->SetClockReadings(session_.clock);
-  }
-  replaying_ = session_.replay;
-  watching = session_.watch && !session_.watch->looks.empty();
-  watch_start_ms_ = emscripten_get_now();
+  replaying_ = run_.play == PageRun::Play::Link;
+  watching = run_.play == PageRun::Play::Watch && !player_.done();
+  if (watching) player_.PaceByWallClock(1);
+  if (run_.play != PageRun::Play::Nothing) page_playing(run_.play == PageRun::Play::Watch ? 1 : 0);
 }
 
-bool WebHost::OpenScreen() { return session_.graphics; }
+bool WebHost::OpenScreen() { return run_.graphics; }
 
 void WebHost::CloseScreen() { shown_.pixels = nullptr; }
 
@@ -192,34 +192,26 @@ void WebHost::ShowFrame(const Frame& frame) {
 
 void WebHost::ReplayRanDry() {
   replaying_ = false;
-  if (session_.dump) Dump({0, true}, shown_);
+  if (run_.dump) Dump({0, true}, shown_);
   ShowInPage(shown_);
-  page_replay_dry(static_cast<int>(session_.bursts.size()));
+  page_replay_dry(static_cast<double>(player_.looks_in_all()), run_.played.c_str());
 }
 
 bool WebHost::WaitForKeys(KeyWait how) {
   // On the headless host's rules: a burst at every look, whose keys a poll
   // never finds; dry at a ReadKey or at a second poll that finds nothing.
   if (replaying_) {
-    if (replay_->DeliverNextBurst() || how == KeyWait::Poll) return false;
+    if (player_.Look() || how == KeyWait::Poll) return false;
     ReplayRanDry();
   }
-  // A watched session's look waits for its moment; within a run of looks
-  // that brought nothing only the last one does. Keys the player types
-  // meanwhile are not delivered; a break is.
+  // A watched session's look waits for its moment. Keys the player types
+  // meanwhile are not delivered (minefield_key asks Watching()); a break is.
   if (watching) {
-    const SessionLook& look = session_.watch->looks[next_look_];
-    if (++taken_of_run_ == look.count) {
-      const double due = watch_start_ms_ + static_cast<double>(look.end_ms);
-      for (double now = emscripten_get_now(); now < due && !BreakPending(); now = emscripten_get_now()) {
-        page_wait(static_cast<int>(due - now) + 1);
-      }
-      DeliverScriptKeys(look.keys);
-      taken_of_run_ = 0;
-      if (++next_look_ == session_.watch->looks.size()) {
-        watching = false;
-        page_watch_done();
-      }
+    while (const int ms = player_.MillisecondsToLook()) page_wait(ms);
+    player_.Look();
+    if (player_.done()) {
+      watching = false;
+      page_watch_done();
     }
     return how == KeyWait::Block && KeyWaiting();
   }
@@ -237,7 +229,7 @@ bool WebHost::WaitForKeys(KeyWait how) {
   }
   // The program waits: where the runner, out of keys, stops. The outputs
   // are put there each time the screens may have changed.
-  if (session_.dump && shown_since_dump_) Dump({0, true}, shown_);
+  if (run_.dump && shown_since_dump_) Dump({0, true}, shown_);
   shown_since_dump_ = false;
   // A program that polls again with nothing drawn since waits for a key:
   // the page sleeps until one comes.
@@ -252,8 +244,8 @@ bool WebHost::WaitForKeys(KeyWait how) {
 // typed after the link's run out go on as further bursts would.
 // A watched session's readings come first, as in the window.
 uint32_t WebHost::ClockHundredths() {
-  if (replay_) return replay_->ClockHundredths();
-  if (session_.watch && next_clock_ < session_.watch->clock.size()) return session_.watch->clock[next_clock_++];
+  if (run_.play == PageRun::Play::Link) return player_.ClockHundredths();
+  if (const std::optional<uint32_t> reading = player_.RecordedReading()) return *reading;
   return page_clock();
 }
 
@@ -264,9 +256,9 @@ void WebHost::WriteStandardOutput(std::string_view text) { page_standard_output(
 // it in the terminal.
 void WebHost::Finish(const ProgramEnd& end, const Frame& last) {
   replaying_ = false;
-  if (session_.dump) Dump(end, last);
+  if (run_.dump) Dump(end, last);
   ShowInPage({nullptr, last.text});
-  page_finished(end.status);
+  page_finished(end.status, run_.graphics ? 0 : 1);
 }
 
 }  // namespace platform::web

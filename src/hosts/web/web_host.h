@@ -10,8 +10,6 @@
 // it: each look's keys at the moment they came, the session's clock
 // readings; then the keyboard and the clock are the player's.
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,24 +18,28 @@
 #include "hosts/palettes.h"
 #include "hosts/screen_words.h"
 #include "session/key_script.h"
-#include "session/session.h"
+#include "session/player.h"
 
 namespace platform::web {
 
-struct Session {
-  bool replay = false;  // a replay link: the script's keys and clock first
-  std::vector<KeyBurst> bursts;
-  uint32_t seed = 0;
-  std::vector<uint32_t> clock;  // the link's clock readings, when it gives them
-  // A session to watch (not with replay).
-  std::optional<platform::Session> watch;
+// What a run of the page plays.
+struct PageRun {
+  enum class Play {
+    Nothing,  // a game on the page's keys and clock
+    Link,     // a replay link's looks and clock first, at once
+    Watch,    // a session to watch, at its pace
+  };
+  Play play = Play::Nothing;
+  Session session;       // the link's or the watched session
+  uint32_t seed = 0;     // a link's clock start, when it gives no readings
+  std::string played;    // what the link played, for the status line: "Seed N" or "Clock A,B"
   bool graphics = true;  // false: the screen can't be opened
   bool dump = false;     // put the runner's outputs into the page
 };
 
 class WebHost : public Host {
  public:
-  explicit WebHost(Session session);
+  explicit WebHost(PageRun run);
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -60,19 +62,14 @@ class WebHost : public Host {
   // where the session stands and the player goes on from there.
   void ReplayRanDry();
 
-  Session session_;
-  // A replay link's keys and clock; its clock stays when the keys are done.
-  std::unique_ptr<KeyScriptPlayer> replay_;
-  bool replaying_ = false;  // the link's keys last
+  PageRun run_;
+  // The link's or the watched session's player; a link's clock stays when
+  // its looks are done.
+  SessionPlayer player_;
+  bool replaying_ = false;  // the link's looks last
   bool shown_since_dump_ = false;
   Frame shown_;        // the frame handed last
   ScreenWords words_;  // what the page's screen reader is told
-  // A watched session: the next look, the looks of its run already given,
-  // the next clock reading; when it began, in the page's milliseconds.
-  size_t next_look_ = 0;
-  uint32_t taken_of_run_ = 0;
-  size_t next_clock_ = 0;
-  double watch_start_ms_ = 0;
 };
 
 // Shows a frame in the page: the canvas while graphics is open, else the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/replay/replay.h"
@@ -175,17 +176,16 @@ TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
             "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down' --screen '" + quoted + "\n");
   const auto plain = replay::ParseArguments({"--clock", "123,4", "--keys", "Idle Enter Idle*3 #124 Down"}, error);
   ASSERT_TRUE(plain.has_value()) << error;
-  EXPECT_EQ(plain->keys, options->keys);
-  EXPECT_EQ(plain->clock, options->clock);
+  EXPECT_EQ(replay::CommandLine(*plain), "minefield-replay --clock 123,4 --keys 'Idle Enter Idle*3 #124 Down'\n");
+  EXPECT_EQ(plain->played.clock, options->played.clock);
 }
 
-// The clock's readings come in order, then go on from the last one.
-TEST(ClockOption, ReadingsInOrderThenOnFromTheLast) {
-  std::vector<uint32_t> got;
-  platform::HeadlessHost host({});
-  host.SetClockReadings({50, 7});
-  for (int i = 0; i < 4; ++i) got.push_back(host.ClockHundredths());
-  EXPECT_EQ(got, (std::vector<uint32_t>{50, 7, 8, 9}));
+// A key script the runner can't use is refused with why, before anything
+// runs.
+TEST(Run, RefusesAKeyScriptItCannotUse) {
+  std::string error;
+  EXPECT_FALSE(replay::ParseArguments({"--keys", "x | Enterr"}, error).has_value());
+  EXPECT_NE(error.find("Enterr"), std::string::npos) << error;
 }
 
 }  // namespace

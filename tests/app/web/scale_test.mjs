@@ -1,6 +1,7 @@
 // The page's scaling rule (src/app/web/scale.js) on figures worked out by
 // hand: where the picture goes in a box, and the sharp bilinear pixels.
 import assert from 'node:assert';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { blend, fitScreen, scalePicture } from '../../../src/app/web/scale.js';
@@ -47,4 +48,33 @@ test('blending mixes each channel on its own, rounded', () => {
   assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 128), 0xFF800080);
   assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 64), 0xFF4000BF);
   assert.strictEqual(blend(0xFF102030, 0xFF102030, 200), 0xFF102030);
+});
+
+// The rule's reference pixels, the same table the window's scaler is held to
+// (tests/support/sharp_bilinear.json, written by sharp_bilinear.py).
+test('the page scales to the rule\'s reference pixels, as the window does', () => {
+  const table = JSON.parse(readFileSync(new URL('../../support/sharp_bilinear.json', import.meta.url)));
+  const { width, height, column_step: columnStep, row_step: rowStep } = table.screen;
+  // The canvas's bytes R, G, B, A: 0xAABBGGRR.
+  const colours = table.palette.map((hex) => {
+    const rgb = parseInt(hex, 16);
+    return ((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16) | 0xFF000000) >>> 0;
+  });
+  const frame = new Uint32Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) frame[y * width + x] = colours[(Math.floor(x / columnStep) + 2 * Math.floor(y / rowStep)) % 16];
+  }
+  assert.ok(table.cases.length > 0);
+  for (const c of table.cases) {
+    const fit = fitScreen(c.width, c.height, width, height);
+    assert.deepStrictEqual(fit, { width: c.width, height: c.height, up: c.up, whole: false }, `${c.width}x${c.height}`);
+    const pixels = scalePicture(frame, width, height, c.width, c.height, fit.up);
+    const wrong = [];
+    for (const [x, y, hex] of c.pixels) {
+      const v = pixels[y * c.width + x];
+      const got = ((v & 0xFF) << 16 | (v & 0xFF00) | ((v >> 16) & 0xFF)).toString(16).padStart(6, '0');
+      if (got !== hex) wrong.push(`${x},${y}: ${got}, the rule gives ${hex}`);
+    }
+    assert.deepStrictEqual(wrong.slice(0, 5), [], `${c.width}x${c.height}: ${wrong.length} pixels differ`);
+  }
 });

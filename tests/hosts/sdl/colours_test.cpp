@@ -55,7 +55,7 @@ TEST(Colours, TheWindowShowsEveryColourNumberAsTheRunnersPictureDoes) {
   platform::Screen.pixels[0][17] = 255;
 
   const std::string png = (std::filesystem::temp_directory_path() / "minefield-colours-test.png").string();
-  replay::WriteScreenPng(png);
+  ASSERT_TRUE(replay::WriteScreenPng(png));
   const std::vector<uint32_t> runner = ReadPng(png);
   std::filesystem::remove(png);
   ASSERT_EQ(runner.size(), size_t{kScreenWidth} * kScreenHeight);

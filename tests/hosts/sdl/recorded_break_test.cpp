@@ -57,7 +57,7 @@ TEST(RecordedBreak, ASignalWhileTheGameDrawsReplaysToTheSameEnding) {
   const auto session = platform::ReadSession(text, error);
   ASSERT_TRUE(session.has_value()) << error << "\n" << text;
   in_the_window = false;
-  platform::HeadlessHost replay(platform::SessionBursts(*session));
+  platform::HeadlessHost replay(*session);
   const platform::ProgramEnd replayed = platform::RunProgram(replay, SignalledWhileDrawing);
   EXPECT_EQ(replayed.status, 255) << text;
   EXPECT_FALSE(replayed.waiting) << text;

@@ -105,6 +105,28 @@ describe('a game played on the page', () => {
   });
 });
 
+// Keys typed while a dropped session is watched are not the game's: the
+// watch ends on the runner's screen. The last look comes 3 s after the
+// board is dealt; arrows typed meanwhile would move the cursor it flags at.
+test('keys typed while a session is watched don\'t reach the game', async () => {
+  const file = path.join(web.workFolder(), 'slow.session');
+  fs.writeFileSync(file, 'minefield session 1.0.0\nclock 7\n0 Enter\n0 Enter\n0 Enter\n3000 Enter\n');
+  const page = await browser.newPage();
+  await page.goto(`${browser.url}?dump=1`);
+  await web.waitForFrames(page, 0);
+  await web.dropPaths(page, [file]);
+  await page.waitForFunction(() => /Watching/.test(document.getElementById('status').textContent));
+  for (let i = 0; i < 6; ++i) {
+    await web.press(page, 'ArrowRight');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.match(await page.$eval('#status', (e) => e.textContent), /Watching/, 'the keys came during the watch');
+  await page.waitForFunction(() => /The session is over/.test(document.getElementById('status').textContent),
+                             { timeout: 30000 });
+  await page.waitForSelector('#report');
+  web.assertSameAsRunner(await web.readDump(page), web.runner({ session: file }));
+});
+
 test('the last 100 games are kept, the oldest let go', async () => {
   const page = await browser.newPage();
   await page.goto(`${browser.url}?seed=1`);

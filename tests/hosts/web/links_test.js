@@ -71,6 +71,8 @@ const REFUSED = [
   { name: 'a word after a NUL', query: '?seed=1&keys=Enter%00Sideways&dump=1', reason: /unknown key 'Sideways'/ },
   { name: 'a negative seed', query: '?seed=-3', reason: /seed takes a whole number, not '-3'/ },
   { name: 'a clock that is no list of numbers', query: '?clock=1,,2&keys=Enter', reason: /clock takes whole numbers/ },
+  { name: 'an empty clock', query: '?clock=&keys=Enter', reason: /clock takes whole numbers/ },
+  { name: 'a seed and a clock', query: '?seed=1&clock=2&keys=Enter', reason: /seed or clock, not both/ },
 ];
 
 describe('links the runner refuses are refused, a new game offered', () => {
@@ -97,6 +99,25 @@ test('a link with the clock\'s readings plays as the runner\'s --clock', async (
   fs.writeFileSync(session, `minefield session 1.0.0\nclock 5\nclock 900000\n0 Enter\n0 Enter\n0 Enter\n0 Space\n`);
   const expected = web.runner({ session });
   web.assertSameAsRunner(await web.readDump(page), expected);
+});
+
+// A value past the clock's range counts round as the clock does, in the
+// runner and in a link alike; the status line says what was played.
+describe('a seed or clock past 2^32 plays as the runner plays it', () => {
+  const keys = 'Enter | Enter | Enter | Space';
+  for (const c of [
+    { query: 'clock=4294967296', runner: { clock: '4294967296' }, played: /^Clock 0, 4 bursts of keys played/ },
+    { query: 'clock=4294967301,17', runner: { clock: '4294967301,17' }, played: /^Clock 5,17, 4 bursts/ },
+    { query: 'seed=4294967305', runner: { seed: '4294967305' }, played: /^Seed 9, 4 bursts/ },
+  ]) {
+    test(c.query, async () => {
+      const page = await browser.newPage();
+      await page.goto(`${browser.url}?${c.query}&keys=${encodeURIComponent(keys)}&dump=1`);
+      await page.waitForSelector('#report');
+      web.assertSameAsRunner(await web.readDump(page), web.runner({ ...c.runner, keys }));
+      assert.match(await page.$eval('#status', (e) => e.textContent), c.played);
+    });
+  }
 });
 
 // Dropped pictures: put where the game looks first, shown from the next

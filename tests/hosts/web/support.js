@@ -107,17 +107,22 @@ const VGA = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa550
 
 let runs = 0;
 // The runner's outputs for a session: screen colour numbers and picture,
-// console, report. keys, or session (a file), as the runner takes them.
+// console, report. seed or clock and keys, or session (a file), as the
+// runner takes them.
 // minefield-replay --session FILE --verify: whether the replay comes to the
 // ending the session recorded (status 0) or not (1).
 function verify(session) {
   return spawnSync(options.replay, ['--art', options.art, '--session', session, '--verify'], { encoding: 'utf8' });
 }
 
-function runner({ seed, keys, session, art = options.art, noGraphics = false }) {
+function runner({ seed, clock, keys, session, art = options.art, noGraphics = false }) {
   const base = path.join(workFolder(), `run${++runs}`);
   const args = ['--art', art];
-  if (session) args.push('--session', session); else args.push('--seed', String(seed), '--keys', keys);
+  if (session) {
+    args.push('--session', session);
+  } else {
+    args.push(...(clock === undefined ? ['--seed', String(seed)] : ['--clock', clock]), '--keys', keys);
+  }
   args.push('--screen', `${base}.png`, '--console', `${base}.console`, '--report', `${base}.report`);
   if (noGraphics) args.push('--no-graphics');
   const result = spawnSync(options.replay, args, { encoding: 'utf8' });

@@ -1,0 +1,3 @@
+#pragma once
+// The bottom room uses no other.
+#include "picture/p.h"

@@ -1,0 +1,2 @@
+#pragma once
+// The headless host, which the history replays on.

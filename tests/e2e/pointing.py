@@ -4,9 +4,9 @@ alone, typed with xdotool under Xvfb into a window scaled to fill a larger
 size, recorded as the game goes; the session replays in minefield-replay and
 --verify finds its ending reproduced.
 
-    pointing.py TEST --game BIN --replay BIN --xwindow BIN --art DIR
+    pointing.py [NAME...] --game BIN --replay BIN --xwindow BIN --art DIR
 
-Exits 77 (skipped) only when there is no Xvfb to run."""
+Skipped only when there is no Xvfb to run."""
 import os
 import re
 import shutil
@@ -16,7 +16,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
-from e2e import Failure, XServer, poll, run_main, smooth_differences  # noqa: E402
+import harness  # noqa: E402
+from e2e import Failure, XCase, XServer, add_options, poll, smooth_differences  # noqa: E402
 from sessions import Window, key_words, replay, wait_until_shown as wait_at_whole_scale  # noqa: E402
 
 
@@ -127,9 +128,10 @@ def test_clicks(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    return run_main(lambda args: {'clicks': lambda: test_clicks(args)})
+class Pointing(XCase):
+    def test_clicks(self):
+        test_clicks(self.args)
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(harness.main(Pointing, add_options))

@@ -190,3 +190,33 @@ describe('the screen reader', () => {
     await page.close();
   });
 });
+
+describe('the palette setting', () => {
+  test('shows the canvas in the palette chosen and remembers it', async () => {
+    const page = await browser.newPage(800, 600);
+    await page.goto(`${browser.url}?seed=100`);
+    await web.waitForFrames(page, 0);
+    for (const key of ['x', 'Enter', 'Enter', 'ArrowDown', 'Space']) await web.typeKey(page, key);
+    // The opened 3 at (2, 3): a pixel of its plate clear of the digit and
+    // the rim (the cell's column 14, row 15), in the canvas's colours.
+    const plate = () => page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const [x, y] = [Math.floor((239 + 20 + 14.5) * canvas.width / 640), Math.floor((208 + 40 + 15.5) * canvas.height / 480)];
+      const [r, g, b] = canvas.getContext('2d').getImageData(x, y, 1, 1).data;
+      return (r << 16) | (g << 8) | b;
+    });
+    assert.strictEqual(await plate(), 0x555555, 'the VGA\'s dark grey at first');
+    await page.select('#palette', 'high-contrast');
+    await page.waitForFunction(() => document.body.dataset.palette === 'high-contrast');
+    assert.strictEqual(await plate(), 0x5a5a5a, 'the high-contrast palette\'s plate');
+    const stored = await page.evaluate(() => localStorage.getItem('minefield-palette'));
+    assert.strictEqual(stored, 'high-contrast');
+    // Opened again, the page shows the palette it remembers.
+    const again = await page.browserContext().newPage();
+    await again.goto(browser.url);
+    await web.waitForFrames(again, 0);
+    assert.strictEqual(await again.evaluate(() => document.getElementById('palette').value), 'high-contrast');
+    await again.close();
+    await page.close();
+  });
+});

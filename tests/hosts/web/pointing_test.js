@@ -58,7 +58,7 @@ function assertWonAndVerified(text, name) {
 function cellCentre(col, row) { return [239 + 20 * (col - 1) + 10, 208 + 20 * (row - 1) + 11]; }
 
 describe('taps alone on a phone', () => {
-  test('win a game: a tap a key, taps on the entries, a long press a flag on the zoomed board', async () => {
+  test('win a game: a tap a key, taps on the entries, a long press a flag on the zoomed board', async (t) => {
     const page = await browser.newPage(390, 844, 3, { isMobile: true, hasTouch: true });
     await page.goto(browser.url);
     await web.waitForFrames(page, 0);
@@ -81,6 +81,7 @@ describe('taps alone on a phone', () => {
                zoom: Number(document.body.dataset.zoom) };
     });
     assert.ok(zoom.zoom > 1 && zoom.cell >= 24, `cells of ${zoom.cell} CSS pixels at a zoom of ${zoom.zoom}`);
+    t.diagnostic(`the 8x8 board zoomed ${zoom.zoom}x: cells of ${zoom.cell.toFixed(1)} CSS pixels`);
     assert.ok(zoom.left >= -1 && zoom.right <= 1 && zoom.top >= -1 && zoom.bottom <= 1,
               `the board and the message row on the stage: ${JSON.stringify(zoom)}`);
     for (let col = 1; col <= 8; ++col) {

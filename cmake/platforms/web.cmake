@@ -5,7 +5,8 @@
 set(MINEFIELD_SDL OFF)
 set(MINEFIELD_TESTS OFF)
 set(MINEFIELD_SANITIZE OFF)
-set(MINEFIELD_HOSTS web)
+# The headless host too: the page's records replay its kept games on it.
+set(MINEFIELD_HOSTS web headless)
 set(MINEFIELD_PROGRAMS web)
 set(MINEFIELD_TOOLS)
 

@@ -19,9 +19,21 @@ namespace {
 
 constexpr std::string_view kSuffix = ".session";
 
+// A kept game's name, as NewKeptSession makes it:
+// "2026-12-24T17-20-05.123Z.session", or "...Z_002.session" and on. Any
+// other file in the folder (a copy, notes, a player's own session) is no
+// kept game: it is neither counted nor removed.
 bool IsSessionName(std::string_view name) {
-  return name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix && name[0] >= '0' &&
-         name[0] <= '9';
+  constexpr std::string_view kForm = "dddd-dd-ddTdd-dd-dd.dddZ";
+  if (name.size() < kForm.size() + kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return false;
+  }
+  for (size_t i = 0; i < kForm.size(); ++i) {
+    if (kForm[i] == 'd' ? name[i] < '0' || name[i] > '9' : name[i] != kForm[i]) return false;
+  }
+  const std::string_view count = name.substr(kForm.size(), name.size() - kForm.size() - kSuffix.size());
+  return count.empty() ||
+         (count.size() == 4 && count[0] == '_' && count.find_first_not_of("0123456789", 1) == std::string_view::npos);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ struct Session {
   std::string format;        // "1.0.0" (the first files) or "2.0", ...; empty for a key script
   std::string game_version;  // empty for a 1.0.0 file: it is "1.0.0"
   std::string started;       // empty when unknown
+  std::string from;          // where a continued game came from; empty for one played from its start
   std::vector<SessionPicture> pictures;
   std::optional<SessionEnd> end;
   // Why the recording stopped before the game ended, when it did.

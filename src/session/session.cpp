@@ -102,6 +102,9 @@ static bool ReadLine2(const std::vector<std::string_view>& words, std::string_vi
     session.game_version = std::string(words[1]);
   } else if (kind == "started" && words.size() == 2) {
     session.started = std::string(words[1]);
+  } else if (kind == "from" && words.size() >= 2) {
+    // The rest of the line, as written: words[1] is a view into it.
+    session.from = std::string(line.substr(static_cast<size_t>(words[1].data() - line.data())));
   } else if (kind == "picture" && words.size() == 3 && IsDigest(words[2])) {
     session.pictures.push_back({std::string(words[1]), std::string(words[2])});
   } else if (kind == "end" && words.size() == 7 && words[1] == "status" && words[3] == "screen" && words[5] == "text" &&
@@ -116,7 +119,8 @@ static bool ReadLine2(const std::vector<std::string_view>& words, std::string_vi
   } else if (kind == "stopped" && words.size() >= 2) {
     session.stopped = std::string(line.substr(line.find(words[1])));
   } else {
-    unknown = kind != "game" && kind != "started" && kind != "picture" && kind != "end" && kind != "stopped";
+    unknown = kind != "game" && kind != "started" && kind != "from" && kind != "picture" && kind != "end" &&
+              kind != "stopped";
     why = unknown ? "an entry begins with 'clock', a look's time in ms or a known word"
                   : "a '" + std::string(kind) + "' line that can't be read";
     return false;
@@ -257,11 +261,16 @@ std::string SessionKeyScript(const Session& session) {
   return script;
 }
 
-SessionWriter::SessionWriter(std::function<void(std::string_view)> out, std::string_view started)
+SessionWriter::SessionWriter(std::function<void(std::string_view)> out, std::string_view started, std::string_view from)
     : out_(std::move(out)) {
   std::string head = std::string(kFormatHeader) + std::to_string(kFormatMajor) + "." + std::to_string(kFormatMinor) +
                      "\ngame " + std::string(GameVersion()) + "\n";
   if (!started.empty()) head += "started " + std::string(started) + "\n";
+  if (!from.empty()) {
+    std::string line(from);
+    for (char& c : line) c = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    head += "from " + line + "\n";
+  }
   Out(head);
 }
 

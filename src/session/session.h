@@ -5,6 +5,9 @@
 // version, apart from the game's), then one entry a line:
 //   game VERSION   the version of the game that played it
 //   started WHEN   when the game started (local time, ISO 8601 with offset)
+//   from SOURCE    (2.1) the game went on from another one: "watch NAME"
+//                  (a session watched, then played on), "link" (a replay
+//                  link), "drop" (a session dropped on the page)
 //   clock N        a reading of the clock (hundredths of a second)
 //   picture NAME DIGEST   a file the game read, by the name it asked for,
 //                  and a digest of its bytes at the first reading
@@ -38,7 +41,7 @@ std::string_view GameVersion();
 
 // The session format this writer writes and this reader reads.
 inline constexpr int kFormatMajor = 2;
-inline constexpr int kFormatMinor = 0;
+inline constexpr int kFormatMinor = 1;
 
 // The largest session file read or written: about 9 million keys.
 inline constexpr uint64_t kMostSessionBytes = 64ULL << 20;
@@ -73,8 +76,11 @@ std::string SessionKeyScript(const Session& session);
 // pass the reader's limits stops with a "stopped" line.
 class SessionWriter {
  public:
-  // started: when the game started, for the started line (none when empty).
-  explicit SessionWriter(std::function<void(std::string_view)> out, std::string_view started = "");
+  // started: when the game started, for the started line (none when empty);
+  // from: where a game that goes on from another came from, for the from
+  // line (none when empty; a control byte in it is written '?').
+  explicit SessionWriter(std::function<void(std::string_view)> out, std::string_view started = "",
+                         std::string_view from = "");
   void Clock(uint32_t reading);
   // A look that ended at end_ms since the start, with the keys that came.
   void Look(const KeyBurst& keys, uint64_t end_ms);

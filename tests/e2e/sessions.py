@@ -243,7 +243,8 @@ def test_killed_and_watched(args):
         keys = command[command.index('--keys') + 1]
         clock = command[command.index('--clock') + 1]
 
-        watcher = Window(args, xserver, ['--watch', session, '--speed', '2'], env)
+        onward = os.path.join(work, 'onward.session')
+        watcher = Window(args, xserver, ['--watch', session, '--speed', '2', '--record', onward], env)
         watcher.xdotool('key', '--delay', '0', 'Escape', 'Tab', 'space')  # dropped while it plays
         wait_until_shown(args, watcher, work, 'watched', ['--clock', clock, '--keys', keys])
         print('ok: --watch shows the session\'s last screen, the player\'s keys dropped while it played')
@@ -254,6 +255,10 @@ def test_killed_and_watched(args):
         status = watcher.process.wait(10)
         if status != 255:
             raise Failure('SIGTERM while watching ends with %d, not 255' % status)
+        with open(onward) as f:
+            if 'from watch game.session' not in f.read().splitlines()[:4]:
+                raise Failure('a game recorded on from a watched one doesn\'t say where it came from')
+        print('ok: a game recorded on from a watched one says where it came from')
         if os.path.exists(os.path.join(work, 'state')):
             raise Failure('watching wrote a last session')
     finally:

@@ -41,15 +41,18 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
     uint64_t keys, ms;
     std::vector<std::tuple<int, BoardEnd, uint64_t, uint64_t>> boards;  // level, end, keys, ms
   };
-  // A board's time runs from the look of the key that dealt it to the look
-  // of the key that ended it, 100 ms a look; its keys are those after the deal.
+  // A board's time runs from the look of the first key that opened or
+  // flagged a cell to the look of the key that ended it, 100 ms a look; its
+  // keys are those after the deal. A win by flags: from the first flag, in
+  // the look after Up and Left, to the last; a loss at the first Space, a
+  // break and Tab or Esc before any opening or flag: no time.
   const Want want[] = {
-      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12900}}},
-      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12900}}},
-      {0, 9, 900, {{1, BoardEnd::Lost, 1, 100}}},
-      {255, 6, 700, {{3, BoardEnd::Unfinished, 1, 200}}},  // to the look of the Break
+      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12600}}},
+      {0, 137, 13700, {{1, BoardEnd::Won, 129, 12600}}},
+      {0, 9, 900, {{1, BoardEnd::Lost, 1, 0}}},
+      {255, 6, 700, {{3, BoardEnd::Unfinished, 1, 0}}},
       {0, 5, 500, {}},
-      {0, 10, 1000, {{1, BoardEnd::NewDeal, 1, 100}, {1, BoardEnd::LeftWithEsc, 2, 200}}},
+      {0, 10, 1000, {{1, BoardEnd::NewDeal, 1, 0}, {1, BoardEnd::LeftWithEsc, 2, 0}}},
   };
   ASSERT_EQ(games.size(), std::size(want));
   for (size_t i = 0; i < games.size(); ++i) {
@@ -65,14 +68,21 @@ TEST(Summary, FiguresAsWorkedOutByHand) {
     for (const history::Board& board : game.boards) boards.emplace_back(board.level, board.end, board.keys, board.ms);
     EXPECT_EQ(boards, want[i].boards) << i;
   }
+  // Two wins by flags alone and a loss: played 3, won 2, no record; the
+  // break on the 30 x 16 board and the boards dealt anew or left before a
+  // move are not played.
   const std::string text = history::SummaryText(games);
-  EXPECT_NE(text.find("8x8, 10 mines         5     2     1    0:12.9                    2\n"), std::string::npos)
+  EXPECT_NE(text.find("8x8, 10 mines         3     2     1    67%          -      -         -     0\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("16x16, 40 mines       0     0     0         -                    0\n"), std::string::npos)
+  EXPECT_NE(text.find("16x16, 40 mines       0     0     0      -          -      -         -     0\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("30x16, 99 mines       1     0     0         -                    0\n"), std::string::npos)
+  EXPECT_NE(text.find("30x16, 99 mines       0     0     0      -          -      -         -     0\n"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("2026-12-24 10:00:00  Ctrl-Break            6 keys    0:00.7  " + paths[3]), std::string::npos)
+  EXPECT_NE(text.find("  4  2026-12-24 10:00:00  Ctrl-Break            6 keys   0:00.7  " + paths[3]),
+            std::string::npos)
       << text;
 }
 

@@ -187,6 +187,31 @@ TEST(KeptSessions, AFullDiskLosesNothingKeptBefore) {
   EXPECT_EQ(Read(platform::KeptSessions(sessions)[0]), kept_text);
 }
 
+// Only the names the game gives its kept games are kept games: a copy, a
+// player's own session or notes in the folder are neither counted nor
+// removed.
+TEST(KeptSessions, OnlyTheGamesOwnNamesAreKeptGames) {
+  test_support::TempDir folder;
+  const std::string sessions = folder.path().string();
+  const char* const kept[] = {"2026-12-24T17-20-05.123Z.session", "2026-12-24T17-20-05.123Z_002.session",
+                              "2026-12-25T08-00-00.000Z.session"};
+  const char* const others[] = {"notes.session",
+                                "2copy.session",
+                                "2026-12-24T17-20-05.123Z (copy).session",
+                                "2026-12-24T17-20-05.123Z.session.keys",
+                                "2026-12-24T17-20-05Z.session",
+                                "2026-12-24T17-20-05.123Z_2.session",
+                                "2026-12-24T17-20-05.123Z.session~"};
+  for (const char* name : kept) std::ofstream(folder.path() / name) << "x";
+  for (const char* name : others) std::ofstream(folder.path() / name) << "x";
+  std::vector<std::string> want;
+  for (const char* name : kept) want.push_back(sessions + "/" + name);
+  EXPECT_EQ(platform::KeptSessions(sessions), want);
+  platform::PruneSessions(sessions, {1, 1000}, want.back());
+  EXPECT_EQ(platform::KeptSessions(sessions), std::vector<std::string>{want.back()});
+  for (const char* name : others) EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
+}
+
 struct LimitCase {
   const char* name;
   int games;  // sessions in the folder, one of size bytes each

@@ -25,7 +25,7 @@ const ScriptKey kBreak{0, 0, true};
 
 // The first line of the files written before the format had its own version.
 std::string FirstHeader() { return "minefield session 1.0.0\n"; }
-std::string Header() { return "minefield session format 2.0\ngame " + std::string(platform::GameVersion()) + "\n"; }
+std::string Header() { return "minefield session format 2.1\ngame " + std::string(platform::GameVersion()) + "\n"; }
 
 struct Event {
   int clock = -1;  // a clock reading, or a look when -1
@@ -255,7 +255,8 @@ TEST(SessionReader, ReadsEveryMinorVersionOfItsMajor) {
   const std::string body = "game 9.9.9\nclock 5\nweather sunny\n16 Enter\n";
   const VersionCase cases[] = {
       {"a later minor version", "minefield session format 2.7\n" + body, nullptr, 1},
-      {"this version", "minefield session format 2.0\n" + body, "line 4", 0},
+      {"this version", "minefield session format 2.1\n" + body, "line 4", 0},
+      {"an earlier minor version", "minefield session format 2.0\n" + body, "line 4", 0},
       {"another major version", "minefield session format 3.0\n" + body, "a session of format 3.0", 0},
       {"no minor version", "minefield session format 2\n" + body, "MAJOR.MINOR", 0},
   };
@@ -274,6 +275,26 @@ TEST(SessionReader, ReadsEveryMinorVersionOfItsMajor) {
     const std::vector<std::string> notes = platform::SessionNotes(*session);
     ASSERT_EQ(notes.size(), 1U) << c.name;
     EXPECT_NE(notes[0].find("1 line(s) it doesn't know were skipped"), std::string::npos) << notes[0];
+  }
+}
+
+// A game that went on from another says where from, in a line of 2.1 that a
+// reader of 2.0 skips with its note; a control byte in it is not written.
+TEST(SessionFrom, WritesAndReadsWhereAGameCameFrom) {
+  for (const auto& [from, line] :
+       {std::pair<std::string, std::string>{"watch 2026 game.session", "from watch 2026 game.session\n"},
+        {"drop a\x1b[2Jb", "from drop a?[2Jb\n"},
+        {"", ""}}) {
+    std::string text;
+    platform::SessionWriter writer([&](std::string_view part) { text += part; }, "2026-12-24T10:00:00+0000", from);
+    writer.Look({kEnter}, 5);
+    writer.Flush();
+    EXPECT_EQ(text, Header() + "started 2026-12-24T10:00:00+0000\n" + line + "5 Enter\n") << from;
+    std::string error;
+    const auto session = platform::ReadSession(text, error);
+    ASSERT_TRUE(session.has_value()) << error;
+    EXPECT_EQ(session->from, line.empty() ? "" : line.substr(5, line.size() - 6));
+    EXPECT_EQ(platform::SessionKeyScript(*session), "Enter");
   }
 }
 

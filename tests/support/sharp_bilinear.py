@@ -11,7 +11,8 @@ pixels over `size` screen pixels, picture pixel t's centre falls at
 (t + 1/2) * size * up / n - 1/2 blocks; it lies between the screen pixels of
 that block and the next, the second weighing the fraction in 256ths,
 rounded half up. Two colours mixed so weigh, channel by channel,
-(a * (256 - w) + b * w + 128) >> 8: along the row first, then down.
+(a * (256 - w) + b * w) >> 8, the fraction dropped: along the row first,
+then down.
 
     sharp_bilinear.py          writes the table
     sharp_bilinear.py --check  exits 1 when the table is not what the rule gives"""
@@ -45,7 +46,7 @@ def axis(n, size, up):
 
 
 def blend(a, b, w):
-    return sum((((a >> s) & 0xFF) * (256 - w) + ((b >> s) & 0xFF) * w + 128) >> 8 << s for s in (16, 8, 0))
+    return sum((((a >> s) & 0xFF) * (256 - w) + ((b >> s) & 0xFF) * w) >> 8 << s for s in (16, 8, 0))
 
 
 def table():

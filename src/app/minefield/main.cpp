@@ -35,10 +35,10 @@ static std::vector<std::string> PictureFolders() {
 }
 
 // --history: every kept game replayed, and the figures.
-static int History() {
+static int History(bool paths) {
   const std::vector<history::Game> games =
       history::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
-  const std::string text = history::SummaryText(games);
+  const std::string text = history::SummaryText(games, paths);
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         choices->help ? game_options::Usage() : std::string("minefield ").append(platform::GameVersion()).append("\n");
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (choices->history) return History();
+  if (choices->history) return History(choices->long_history);
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
     watched = platform::ReadSessionFile(choices->watch, error);
@@ -113,8 +113,12 @@ int main(int argc, char** argv) {
     if (file != nullptr) {
       file->GatherWrites();
       if (!file->failed()) {
-        writer =
-            std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); }, started);
+        // A game recorded on from a watched one says so: its start isn't the
+        // player's.
+        const std::string from =
+            !choices->watch.empty() ? "watch " + choices->watch.substr(choices->watch.rfind('/') + 1) : std::string();
+        writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); },
+                                                           started, from);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
         host = recorder.get();
       }

@@ -48,6 +48,7 @@ bool CheckTogether(const Choices& c, std::string& error) {
   if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
   if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
   if (!c.watch.empty() && c.watch == c.record) error = "--record would write over the session --watch plays";
+  if (c.long_history && !c.history) error = "--long is for --history";
   return error.empty();
 }
 
@@ -63,8 +64,10 @@ const Option kOptions[] = {
     {"--watch", "FILE", "play the session in FILE back, then play on from there",
      [](Choices& c, auto name, auto file, std::string& error) { return File(c.watch, name, file, error); }},
     {"--speed", "N", "watch N times faster (0.01 to 1000)", &Speed},
-    {"--history", "", "list the games kept and each level's figures, and exit",
+    {"--history", "", "list each level's records and the games kept, and exit",
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
+    {"--long", "", "with --history: each game's file too",
+     [](Choices& c, auto, auto, std::string&) { return c.long_history = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
     {"--palette", "NAME", "show the colours in the palette NAME (below)", &PaletteNamed},

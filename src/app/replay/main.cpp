@@ -15,11 +15,11 @@ static int Replay(int argc, char** argv);
 
 // The games of the sessions named and each level's figures, on standard
 // output; status 1 when a session could not be read.
-static int Summary(const replay::Options& options, const std::vector<std::string>& files) {
+static int Summary(const replay::Options& options, const std::vector<std::string>& files, bool json) {
   const std::vector<history::Game> games = history::ReplayGames(files, {options.art_dir});
   bool unread = false;
   for (const history::Game& game : games) unread |= !game.error.empty();
-  const std::string text = history::SummaryText(games);
+  const std::string text = json ? history::SummaryJson(games) : history::SummaryText(games);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0) return 2;
   return unread ? 1 : 0;
@@ -50,11 +50,15 @@ static int Replay(int argc, char** argv) {
   }
   std::string error;
   std::vector<std::string> args(argv + 1, argv + argc);
-  // --summary FILE...: every argument after it is a session.
+  // --summary [--json] FILE...: every argument after it is a session (a
+  // file named --json given as ./--json).
   std::vector<std::string> summary;
+  bool json = false;
   if (const auto at = std::find(args.begin(), args.end(), "--summary"); at != args.end()) {
     summary.assign(at + 1, args.end());
     args.erase(at, args.end());
+    json = !summary.empty() && summary.front() == "--json";
+    if (json) summary.erase(summary.begin());
     if (summary.empty()) {
       std::fprintf(stderr, "minefield-replay: --summary needs the session files after it\n");
       return 2;
@@ -74,7 +78,7 @@ static int Replay(int argc, char** argv) {
     std::printf("minefield-replay %s\n", std::string(platform::GameVersion()).c_str());
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
-  if (!summary.empty()) return Summary(*options, summary);
+  if (!summary.empty()) return Summary(*options, summary, json);
   for (size_t start = 0; start < options->session_note.size();) {
     const size_t end = std::min(options->session_note.find('\n', start), options->session_note.size());
     std::fprintf(stderr, "minefield-replay: %s\n", options->session_note.substr(start, end - start).c_str());

@@ -260,8 +260,10 @@ std::string Usage() {
          "\n"
          "Options:\n" +
          command_line::OptionLines<Parsed>(kOptions) +
-         "  --summary FILE...     replay each session named and list its games and\n"
-         "                        each level's figures (it comes last)\n"
+         "  --summary FILE...     replay each session named: each level's records,\n"
+         "                        then its games and boards (it comes last)\n"
+         "  --summary --json FILE...  the same as JSON, one object a line: one a\n"
+         "                        game, then one a level\n"
          "\n"
          "Exit status: 0 when the run is done and its outputs written; 1 when\n"
          "--verify finds the ending differs, or --summary can't read a session;\n"

@@ -50,9 +50,14 @@ EMSCRIPTEN_KEEPALIVE int minefield_run(const char* query, const char* watch) {
     page_error(error.c_str());
     return -2;
   }
+  // A replay link's game and a dropped session's go on from another game:
+  // their sessions say so.
+  const std::string_view from = run->play == platform::web::PageRun::Play::Link    ? "link"
+                                : run->play == platform::web::PageRun::Play::Watch ? "drop"
+                                                                                   : "";
   platform::web::WebHost host(std::move(*run));
   platform::SessionWriter writer([](std::string_view text) { platform::web::SessionTextToPage(text); },
-                                 platform::LocalTimeNow());
+                                 platform::LocalTimeNow(), from);
   platform::RecordingHost recorder(host, writer);
   return platform::RunProgram(recorder, MinefieldProgram).status;
 }

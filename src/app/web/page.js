@@ -11,6 +11,7 @@ import { copyLink, replayLink, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
+import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
 
@@ -256,6 +257,12 @@ function start() {
   button('touch-keys', toggleTouchKeys);
   button('download', downloadGame);
   button('copy-link', copyGameLink);
+  button('show-records', () => {
+    keep();
+    byId('records').hidden = false;
+    showRecords(byId('records'), setStatus);
+  });
+  button('close-records', () => { byId('records').hidden = true; });
   if (keptGames().length) {
     byId('download').disabled = false;
     byId('copy-link').disabled = false;

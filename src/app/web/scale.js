@@ -34,13 +34,14 @@ export function scaleAxis(n, size, up) {
   return { first, second, weight };
 }
 
-// Two 0xAABBGGRR pixels mixed, the second weighing w 256ths; opaque.
+// Two 0xAABBGGRR pixels mixed, the second weighing w 256ths, the fraction
+// dropped as the window drops it; opaque.
 export function blend(a, b, w) {
   if (w === 0 || a === b) return a;
   const v = 256 - w;
-  return ((((a & 0xFF) * v + (b & 0xFF) * w + 128) >> 8) |
-          ((((a >> 8) & 0xFF) * v + ((b >> 8) & 0xFF) * w + 128) >> 8) << 8 |
-          ((((a >> 16) & 0xFF) * v + ((b >> 16) & 0xFF) * w + 128) >> 8) << 16 | 0xFF000000) >>> 0;
+  return ((((a & 0xFF) * v + (b & 0xFF) * w) >> 8) |
+          ((((a >> 8) & 0xFF) * v + ((b >> 8) & 0xFF) * w) >> 8) << 8 |
+          ((((a >> 16) & 0xFF) * v + ((b >> 16) & 0xFF) * w) >> 8) << 16 | 0xFF000000) >>> 0;
 }
 
 // The source rows first to last - 1 of `frame` (sourceWidth pixels a row)

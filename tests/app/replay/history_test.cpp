@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
     Plants, Verify,
     ::testing::Values(
         VerifyCase{"untouched", nullptr, nullptr, nullptr, true, "reproduced: status 0"},
+        // A file of the format before the from line verifies as it did.
+        VerifyCase{"format_2_0", nullptr, "format 2.1\n", "format 2.0\n", true, "reproduced: status 0"},
+        // A game gone on from another replays and verifies alike.
+        VerifyCase{"continued", nullptr, "\ngame ", "\nfrom link\ngame ", true, "reproduced: status 0"},
         VerifyCase{"a_picture_drawn_last", "menu.vlk", nullptr, nullptr, false,
                    "not reproduced: its last graphics screen differs"},
         VerifyCase{"another_status", nullptr, "end status 0", "end status 1", false, "ended with status 0, not 1"},

@@ -33,20 +33,21 @@ test('sharp bilinear: whole blocks first, so only the pixel across an edge is mi
   // at 0.8 blocks a pixel.
   const row = Uint32Array.of(BLACK, WHITE);
   assert.deepStrictEqual(Array.from(scalePicture(row, 2, 1, 5, 1, 2)),
-                         [BLACK, BLACK, 0xFF808080, WHITE, WHITE]);
+                         [BLACK, BLACK, 0xFF7F7F7F, WHITE, WHITE]);
   // Plain bilinear (no whole multiple) smears the edge over three.
   assert.deepStrictEqual(Array.from(scalePicture(row, 2, 1, 5, 1, 1)),
-                         [BLACK, 0xFF1A1A1A, 0xFF808080, 0xFFE5E5E5, WHITE]);
+                         [BLACK, 0xFF191919, 0xFF7F7F7F, 0xFFE5E5E5, WHITE]);
   // And down the rows as across.
   const column = Uint32Array.of(WHITE, BLACK);
   assert.deepStrictEqual(Array.from(scalePicture(column, 1, 2, 1, 5, 2)),
-                         [WHITE, WHITE, 0xFF808080, BLACK, BLACK]);
+                         [WHITE, WHITE, 0xFF7F7F7F, BLACK, BLACK]);
 });
 
-test('blending mixes each channel on its own, rounded', () => {
-  // Red and blue (the canvas's bytes R, G, B, A), half and a quarter.
-  assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 128), 0xFF800080);
-  assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 64), 0xFF4000BF);
+test('blending mixes each channel on its own, the fraction dropped', () => {
+  // Red and blue (the canvas's bytes R, G, B, A), half and a quarter:
+  // 255 * 128 / 256 = 127.5, 255 * 192 / 256 = 191.25, 255 * 64 / 256 = 63.75.
+  assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 128), 0xFF7F007F);
+  assert.strictEqual(blend(0xFF0000FF, 0xFFFF0000, 64), 0xFF3F00BF);
   assert.strictEqual(blend(0xFF102030, 0xFF102030, 200), 0xFF102030);
 });
 

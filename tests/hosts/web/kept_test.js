@@ -45,6 +45,18 @@ async function download(page, selector) {
   throw new Error('no session was downloaded');
 }
 
+// The newest game the page keeps, once it is kept.
+async function keptLast(page) {
+  await page.waitForFunction(() => {
+    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
+    return list.length > 0 && /\nfrom /.test(localStorage.getItem(`minefield-game-${list[list.length - 1]}`) || '');
+  }, { timeout: 10000 }).catch(() => {});
+  return page.evaluate(() => {
+    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
+    return list.length ? localStorage.getItem(`minefield-game-${list[list.length - 1]}`) : '';
+  });
+}
+
 describe('a game played on the page', () => {
   let page, last, file;
   before(async () => {
@@ -55,7 +67,7 @@ describe('a game played on the page', () => {
   test('downloads as a session that minefield-replay --session plays to the page\'s last screen', async () => {
     file = await download(page, '#download');
     const text = fs.readFileSync(file, 'utf8');
-    assert.match(text, /^minefield session format 2\.0\ngame \S+\nstarted \S+\n(\d+ .*\n|clock \d+\n|picture \S+ xxh128:[0-9a-f]{32}\n)+$/,
+    assert.match(text, /^minefield session format 2\.1\ngame \S+\nstarted \S+\n(\d+ .*\n|clock \d+\n|picture \S+ xxh128:[0-9a-f]{32}\n)+$/,
                  'the window\'s session format');
     assert.match(text, /\nclock \d+\n/, 'the clock read for the deal');
     web.assertSameAsRunner(last, web.runner({ session: file }));
@@ -87,6 +99,8 @@ describe('a game played on the page', () => {
     assert.strictEqual(dump.report, last.report);
     assert.strictEqual(dump.screen, last.screen);
     assert.strictEqual(dump.console, last.console);
+    // The game the link played is kept as one that went on from another.
+    assert.match(await keptLast(again), /^minefield session format 2\.1\ngame \S+\nstarted \S+\nfrom link\n/);
   });
 
   test('dropped on a page, is watched to the same screen, then the game is the player\'s', async () => {
@@ -102,6 +116,7 @@ describe('a game played on the page', () => {
     const before = await web.frames(watcher);
     await web.typeKey(watcher, 'ArrowLeft');
     assert.ok(await web.frames(watcher) > before);
+    assert.match(await keptLast(watcher), /^minefield session format 2\.1\ngame \S+\nstarted \S+\nfrom drop\n/);
   });
 });
 

@@ -19,6 +19,8 @@ class ScreenWords {
   // The lines to say for this frame, shown while the marks stand so: none
   // when nothing a player reads has changed since the frame before.
   std::vector<std::string> Update(const Marks& marks, const Frame& frame);
+  // Whether the end's message shows on the board now.
+  bool message_shown() const { return !message_.empty(); }
 
  private:
   Marks::Screen screen_ = Marks::Screen::Other;

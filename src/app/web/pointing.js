@@ -82,17 +82,21 @@ function cancelPress() {
 }
 
 // The board fills the stage where its cells would be smaller than a
-// finger, once the player has touched the stage: the picture is scaled about the board and the message row above
-// it (from row 26), centred; elsewhere it stands as the window's rule has it.
+// finger, once the player has touched the stage: the picture is scaled
+// about the board, centred, and about the message row above it too (from
+// row 26) once the game's end writes there; elsewhere it stands as the
+// window's rule has it.
 export function zoomToBoard() {
   if (!canvas || !Module() || !Module()._minefield_marks) return;
-  const m = new Int32Array(Module().HEAPU8.buffer, Module()._minefield_marks(), 8);
-  const [screen, , cols, rows, left, top] = m;
+  const m = new Int32Array(Module().HEAPU8.buffer, Module()._minefield_marks(), 9);
+  const [screen, , cols, rows, left, top, , , message] = m;
   const width = parseFloat(canvas.style.width) || canvas.clientWidth;
   const k = width / WIDTH;  // CSS pixels a screen pixel
   let next = 1, shiftX = 0, shiftY = 0;
   if (touched && screen === 2 && 20 * k < CELL_TARGET) {
-    const x0 = left - 2, x1 = left + 20 * cols + 2, y0 = 26, y1 = top + 20 * rows + 23;
+    // The board alone while it is played; with the end's message above it
+    // once that shows.
+    const x0 = left - 2, x1 = left + 20 * cols + 2, y0 = message ? 26 : top - 1, y1 = top + 20 * rows + 23;
     next = Math.max(1, Math.min(stage.clientWidth / ((x1 - x0) * k), stage.clientHeight / ((y1 - y0) * k)));
     const canvasLeft = parseFloat(canvas.style.left) || 0, canvasTop = parseFloat(canvas.style.top) || 0;
     shiftX = stage.clientWidth / 2 - canvasLeft - next * k * (x0 + x1) / 2;

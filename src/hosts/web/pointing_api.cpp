@@ -16,6 +16,7 @@ bool in_look = false;
 KeyWait look = KeyWait::Block;
 PacedKeys paced;
 PadRepeat repeat;
+bool end_message = false;
 
 // Keys of a press into the queue and, as far as the buffer takes them, in.
 bool Press(const std::vector<PcKey>& keys) {
@@ -37,6 +38,8 @@ bool BeginPointerLook(KeyWait how) {
 }
 
 void EndPointerLook() { in_look = false; }
+
+void NoteEndMessage(bool shown) { end_message = shown; }
 
 }  // namespace platform::web
 
@@ -75,9 +78,10 @@ EMSCRIPTEN_KEEPALIVE int minefield_pad_held(int direction, double now_ms) {
 
 // Where the game's marks are now, for the page's zoom and its screen
 // reader: screen (0 other, 1 menu, 2 board), the marked entry, the board's
-// columns, rows, left, top, the cursor's column and row.
+// columns, rows, left, top, the cursor's column and row; 1 when the end's
+// message shows.
 EMSCRIPTEN_KEEPALIVE const int* minefield_marks() {
-  static int out[8];
+  static int out[9];
   const platform::Marks m = platform::CurrentMarks();
   out[0] = static_cast<int>(m.screen);
   out[1] = m.menu_choice;
@@ -87,6 +91,7 @@ EMSCRIPTEN_KEEPALIVE const int* minefield_marks() {
   out[5] = m.top;
   out[6] = m.cursor_col;
   out[7] = m.cursor_row;
+  out[8] = platform::web::end_message ? 1 : 0;
   return out;
 }
 

@@ -13,4 +13,7 @@ bool BeginPointerLook(KeyWait how);
 // The look under way is over.
 void EndPointerLook();
 
+// Whether the frame shown holds the end's message (the page's zoom shows it).
+void NoteEndMessage(bool shown);
+
 }  // namespace platform::web

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "hosts/web/pointing_api.h"
 #include "pc/cp866.h"
@@ -185,9 +186,12 @@ void WebHost::ShowFrame(const Frame& frame) {
   shown_ = frame;
   // A replay runs at once: only where it stops is shown.
   if (replaying_) return;
+  // Read before it is shown: the page's zoom takes in the end's message.
+  const std::vector<std::string> said = words_.Update(CurrentMarks(), frame);
+  NoteEndMessage(words_.message_shown());
   ShowInPage(frame);
   shown_since_dump_ = true;
-  for (const std::string& line : words_.Update(CurrentMarks(), frame)) page_announce(line.c_str());
+  for (const std::string& line : said) page_announce(line.c_str());
 }
 
 void WebHost::ReplayRanDry() {

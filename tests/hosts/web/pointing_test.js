@@ -70,20 +70,20 @@ describe('taps alone on a phone', () => {
     await tap(320, 240);  // the splash: any key
     await tap(320, 135);  // PLAY
     await tap(320, 135);  // the smallest board
-    // Zoomed: a cell is at least 24 CSS pixels; the whole board and the
-    // message's row above it stay on the stage.
+    // Zoomed: a cell is at least 24 CSS pixels; the whole board stays on
+    // the stage.
     const zoom = await page.evaluate(() => {
       const box = document.getElementById('canvas').getBoundingClientRect();
       const stage = document.getElementById('stage').getBoundingClientRect();
       const k = box.width / 640;
       return { cell: 20 * k, left: box.left + 237 * k - stage.left, right: box.left + 401 * k - stage.right,
-               top: box.top + 26 * k - stage.top, bottom: box.top + 371 * k - stage.bottom,
+               top: box.top + 207 * k - stage.top, bottom: box.top + 371 * k - stage.bottom,
                zoom: Number(document.body.dataset.zoom) };
     });
     assert.ok(zoom.zoom > 1 && zoom.cell >= 24, `cells of ${zoom.cell} CSS pixels at a zoom of ${zoom.zoom}`);
     t.diagnostic(`the 8x8 board zoomed ${zoom.zoom}x: cells of ${zoom.cell.toFixed(1)} CSS pixels`);
     assert.ok(zoom.left >= -1 && zoom.right <= 1 && zoom.top >= -1 && zoom.bottom <= 1,
-              `the board and the message row on the stage: ${JSON.stringify(zoom)}`);
+              `the board on the stage: ${JSON.stringify(zoom)}`);
     for (let col = 1; col <= 8; ++col) {
       for (let row = 1; row <= 8; ++row) {
         const frames = await web.frames(page);
@@ -93,6 +93,12 @@ describe('taps alone on a phone', () => {
         await page.touchscreen.touchEnd();
       }
     }
+    // The win's message shows: the zoom takes in its row above the board.
+    const message = await page.evaluate(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      return box.top + 26 * box.height / 480 - document.getElementById('stage').getBoundingClientRect().top;
+    });
+    assert.ok(message >= -1, `the message's row on the stage: ${message}`);
     // The win's wait: a tap anywhere is a key, which the main menu reads.
     await tap(...cellCentre(4, 4));
     // Off the board, the picture is as the window's rule has it.

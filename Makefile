@@ -60,6 +60,7 @@ test: build web
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --preset asan --test-dir $(ASAN_BUILD) -j $(JOBS)
 	FUZZ_SECONDS=30 scripts/fuzz
+	@echo "make test: every test passed: the normal build, the page, the Release build, the sanitizers, the fuzzer"
 
 ## play-build: the Release build (preset release) of PLAY_TARGETS in build-release/
 play-build:
@@ -95,11 +96,21 @@ deb:
 	@scripts/install-deps play deb
 	@scripts/deb build-deb
 
-# Every benchmark: the native ones and the window's (scripts/bench), then
-# the web page's in headless Chromium.
-## bench: every benchmark, the native ones and the page's
-bench: build web
-	@scripts/bench $(BUILD)
+# Every benchmark on the Release build, as players get it (build-release/,
+# with the benchmarks and their tools built beside the game and the runner:
+# the same flags, so the game is the one make play builds): the native ones
+# and the window's (scripts/bench), then the web page's in headless Chromium.
+# The Release build's tests are configured too (the benchmarks share their
+# helpers), but only what the benchmarks run is built.
+BENCH_BUILD ?= $(PLAY_BUILD)
+BENCH_TARGETS = minefield_game minefield-replay minefield-player artgen bare_window first_frame xwindow \
+	bench_frame bench_game bench_history bench_picture bench_runner bench_session bench_summary
+## bench: every benchmark on the Release build, the native ones and the page's
+bench: web
+	@scripts/install-deps test
+	@cmake --preset bench -B $(BENCH_BUILD) $(PRESET_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
+	@scripts/bench $(BENCH_BUILD)
 	@node bench/web_bench.js --site $(WEB_BUILD)/site
 
 ## fuzz: the picture loader's fuzzers (preset fuzz) for FUZZ_SECONDS

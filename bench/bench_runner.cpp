@@ -1,53 +1,27 @@
-// The replay runner's throughput: sessions of 1,000 keys a second on one
-// core, as whole minefield-replay processes (a history of a player's games
-// replayed one game a process) and in-process through the replay library
-// (replay::Run, as a tool replaying many would call it), beside the floor of
-// a process: starting and waiting for /bin/true. The sessions are random
-// keys on the menus and the boards, a Tab among every 40 keys or so, each
-// with its own seed; every process gets the same 50 in turn.
+// The replay runner's throughput: sessions of 1,000 keys as a player plays
+// them (minefield-player's: about 31 deals and 158 openings each), a second
+// on one core, as whole minefield-replay --session processes (a history of
+// a player's games replayed one game a process) and in-process through the
+// replay library (replay::Run, as a tool replaying many would call it),
+// beside the floor of a process: starting and waiting for /bin/true. Every
+// process gets the same 50 sessions in turn.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/replay/replay.h"
-
-extern char** environ;
+#include "player_sessions.h"
 
 namespace {
 
-constexpr int kSessions = 50;
-constexpr int kKeys = 1000;
+constexpr size_t kSessions = 50;
 
-struct Session {
-  uint32_t seed;
-  std::string keys;
-};
-
-const std::vector<Session>& Sessions() {
-  static const std::vector<Session> sessions = [] {
-    std::mt19937 random(23);
-    const std::vector<std::string> words = {"Up",    "Down",  "Left",  "Right", "Up",    "Down",  "Left",  "Right",
-                                            "Up",    "Down",  "Left",  "Right", "Space", "Space", "Space", "Space",
-                                            "Enter", "Enter", "Esc",   "Up",    "Down",  "Left",  "Right", "Space",
-                                            "Up",    "Down",  "Left",  "Right", "Up",    "Down",  "Left",  "Right",
-                                            "Space", "Space", "Space", "Enter", "Up",    "Down",  "Tab"};
-    std::vector<Session> all;
-    for (int s = 0; s < kSessions; ++s) {
-      std::string keys = "x | Enter | Enter | Down Down Enter |";
-      for (int k = 4; k < kKeys; ++k) keys += " " + words[random() % words.size()] + " |";
-      all.push_back({static_cast<uint32_t>(random() % 8640000), keys});
-    }
-    return all;
-  }();
+const std::vector<std::string>& Sessions() {
+  static const std::vector<std::string> sessions = bench::PlayerSessions(kSessions);
   return sessions;
 }
 
@@ -60,22 +34,6 @@ void OnOneCore() {
     return sched_setaffinity(0, sizeof one, &one) == 0;
   }();
   (void)pinned;
-}
-
-int RunToEnd(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
 }
 
 void Rate(benchmark::State& state) {
@@ -91,29 +49,34 @@ std::string Runner() {
 }
 
 void BM_RunnerProcess(benchmark::State& state) {
+  Sessions();  // played before the clock starts
   OnOneCore();
   size_t next = 0;
   const std::string runner = Runner();
   for (auto _ : state) {
-    const Session& session = Sessions()[next++ % Sessions().size()];
-    RunToEnd({runner, "--art", MINEFIELD_ART_DIR, "--seed", std::to_string(session.seed), "--keys", session.keys});
+    const std::string& session = Sessions()[next++ % Sessions().size()];
+    if (bench::RunQuietly({runner, "--art", MINEFIELD_ART_DIR, "--session", session}) != 0) {
+      state.SkipWithError(("the runner failed on " + session).c_str());
+      break;
+    }
   }
   Rate(state);
 }
 BENCHMARK(BM_RunnerProcess)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_RunnerInProcess(benchmark::State& state) {
+  Sessions();
   OnOneCore();
   size_t next = 0;
   for (auto _ : state) {
-    const Session& session = Sessions()[next++ % Sessions().size()];
-    replay::Options options;
-    options.art_dir = MINEFIELD_ART_DIR;
-    options.seed = session.seed;
-    // Read from the script each time, as the runner's command line is.
+    const std::string& session = Sessions()[next++ % Sessions().size()];
     std::string error;
-    options.played = *platform::ParseKeyScript(session.keys, error);
-    benchmark::DoNotOptimize(replay::Run(options).frames);
+    const auto options = replay::ParseArguments({"--art", MINEFIELD_ART_DIR, "--session", session}, error);
+    if (!options) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(replay::Run(*options).frames);
   }
   Rate(state);
 }
@@ -121,7 +84,7 @@ BENCHMARK(BM_RunnerInProcess)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRea
 
 void BM_ProcessFloor(benchmark::State& state) {
   OnOneCore();
-  for (auto _ : state) RunToEnd({"/bin/true"});
+  for (auto _ : state) bench::RunQuietly({"/bin/true"});
   Rate(state);
 }
 BENCHMARK(BM_ProcessFloor)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();

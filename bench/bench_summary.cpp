@@ -1,83 +1,87 @@
-// What the figures of a history cost: one session of 1,000 keys (the 30 x 16
-// board, a key a look, as bench_session plays it) replayed by ReplayGames,
-// from reading its file to the boards it dealt, beside the same keys run on
-// the headless host alone. sessions_per_s is the figure: the goal is 1,000
-// sessions in under 1 s.
+// What the figures of a history cost: 100 sessions of 1,000 keys as a player
+// plays them (minefield-player's) replayed by ReplayGames, from reading each
+// file to the boards it dealt and the games' endings, beside the same
+// sessions replayed by the runner's library alone (replay::Run, no figures
+// gathered). sessions_per_s is the figure; bench/history_bench.py times the
+// whole `minefield-replay --summary` of 1,000 such sessions.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "dos/record_file.h"
-#include "dos/run.h"
+#include "app/replay/replay.h"
+#include "history/pictures.h"
 #include "history/summary.h"
-#include "hosts/headless/headless_host.h"
-#include "session/key_script.h"
-#include "shell/program.h"
+#include "player_sessions.h"
+#include "session/session.h"
 #include "support/test_support.h"
 
 namespace {
 
-constexpr int kKeys = 1000;
+constexpr size_t kSessions = 100;
 
-std::string Script() {
-  std::string script = "Enter | Enter | Down Down Enter";
-  const char* moves[] = {"Right", "Right", "Down", "Left", "Up", "Left", "Enter", "Right", "Down", "Up"};
-  for (int i = 0; i < kKeys; ++i) script += std::string(" | ") + moves[i % 10];
-  return script;
+const std::vector<std::string>& Sessions() {
+  static const std::vector<std::string> sessions = bench::PlayerSessions(kSessions);
+  return sessions;
 }
 
-// The same keys as a session a player typed, a key every 150 ms.
-std::string SessionText() {
-  std::string text = "minefield session format 2.0\ngame 1.0.0\nstarted 2026-12-24T10:00:00+0000\nclock 118\n";
-  text += "150 Enter\n150 Enter\n150 Down Down Enter\n";
-  const char* moves[] = {"Right", "Right", "Down", "Left", "Up", "Left", "Enter", "Right", "Down", "Up"};
-  for (int i = 0; i < kKeys; ++i) text += std::string("150 ") + moves[i % 10] + "\n";
-  return text;
-}
-
-void BM_SessionReplayedForTheFigures(benchmark::State& state) {
-  test_support::TempDir folder;
-  const std::string path = (folder.path() / "game.session").string();
-  std::ofstream(path) << SessionText();
-  // 100 sessions a run, as a history replays them.
-  const std::vector<std::string> paths(100, path);
-  size_t boards = 0;
+void BM_SessionsReplayedForTheFigures(benchmark::State& state) {
+  Sessions();  // played before the clock starts
+  size_t games = 0;
   for (auto _ : state) {
-    for (const history::Game& game : history::ReplayGames(paths, {MINEFIELD_BENCH_ART_DIR}))
-      boards += game.boards.size();
+    for (const history::Game& game : history::ReplayGames(Sessions(), {MINEFIELD_ART_DIR})) {
+      if (!game.error.empty()) throw std::runtime_error(game.path + ": " + game.error);
+      games += game.boards.size();
+    }
   }
-  if (boards != 100 * static_cast<size_t>(state.iterations())) throw std::logic_error("a session's board was not seen");
-  state.counters["sessions_per_s"] =
-      benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (games == 0) throw std::logic_error("no board was seen");
+  state.counters["sessions_per_s"] = benchmark::Counter(
+      static_cast<double>(kSessions) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SameKeysHeadlessAlone(benchmark::State& state) {
-  std::string error;
-  const auto bursts = platform::ParseKeyScript(Script(), error);
-  test_support::TempDir folder;
-  platform::SetFileFolders({MINEFIELD_BENCH_ART_DIR});
+void BM_SameSessionsReplayedAlone(benchmark::State& state) {
+  Sessions();
   for (auto _ : state) {
-    platform::HeadlessHost host(*bursts, 118);
-    platform::RunProgram(host, MinefieldProgram);
+    for (const std::string& session : Sessions()) {
+      std::string error;
+      const auto options = replay::ParseArguments({"--art", MINEFIELD_ART_DIR, "--session", session}, error);
+      if (!options) throw std::runtime_error(error);
+      benchmark::DoNotOptimize(replay::Run(*options).frames);
+    }
   }
-  platform::SetFileFolders({"."});
-  state.counters["sessions_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["sessions_per_s"] = benchmark::Counter(
+      static_cast<double>(kSessions) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_SessionReplayedForTheFigures)
+BENCHMARK(BM_SessionsReplayedForTheFigures)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(2.0);
-BENCHMARK(BM_SameKeysHeadlessAlone)
+BENCHMARK(BM_SameSessionsReplayedAlone)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(2.0);
+
+// A 4 KB session that names a 256 MB file as a picture 50 times: the check
+// of its pictures opens the file once and reads none of it (larger than any
+// session). The goal: well under 50 ms, where each line read it whole.
+void BM_PicturesOfALargeFileChecked(benchmark::State& state) {
+  test_support::TempDir folder;
+  { std::ofstream(folder.path() / "huge.vlk"); }
+  std::filesystem::resize_file(folder.path() / "huge.vlk", 256ULL << 20);
+  platform::Session session;
+  for (int i = 0; i < 50; ++i) session.pictures.push_back({"huge.vlk", "xxh128:00000000000000000000000000000000"});
+  size_t other = 0;
+  for (auto _ : state) other += history::OtherPictures(session, {folder.path().string()}).size();
+  if (other != static_cast<size_t>(state.iterations())) throw std::logic_error("the large file was not told once");
+}
+
+BENCHMARK(BM_PicturesOfALargeFileChecked)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

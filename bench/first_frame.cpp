@@ -2,9 +2,11 @@
 //
 //   first_frame TITLE SECONDS -- PROGRAM ARGS...
 //
-// starts the program and prints "pid=N ms=T width=W height=H": T is the time
-// from the start to the first damage of its window titled TITLE whose
-// rectangle shows anything but black, W x H that window's size. Only a
+// starts the program and prints "pid=N ms=T cpu_ms=C width=W height=H": T is
+// the time from the start to the first damage of its window titled TITLE
+// whose rectangle shows anything but black, C the processor time the
+// program had used by then (all its threads, read as the damage is seen),
+// W x H that window's size. Only a
 // damaged rectangle is read, once, when the server reports it: the window is
 // never read over and over, which would slow a larger window more. Exits 1
 // when no such frame comes within SECONDS; the program is left running
@@ -12,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <dirent.h>
 #include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +29,25 @@ static double Now() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The processor time of every thread of the process, from the scheduler's
+// nanoseconds, in milliseconds.
+static double ProcessorMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (folder == nullptr) return -1;
+  double total = 0;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+      unsigned long long ns = 0;
+      if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e6;
+      std::fclose(f);
+    }
+  }
+  closedir(folder);
+  return total;
 }
 
 // A window may go away, or not be viewable yet, between an event and a read.
@@ -108,6 +130,7 @@ int main(int argc, char** argv) {
     XEvent event;
     XNextEvent(display, &event);
     const double at = Now() - start;  // before the rectangle is read
+    const double cpu_ms = ProcessorMs(pid);
     Window window = 0;
     XRectangle area{0, 0, 0, 0};
     if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
@@ -136,7 +159,8 @@ int main(int argc, char** argv) {
     const double ms = at;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
-    std::printf("pid=%d ms=%.2f width=%d height=%d\n", static_cast<int>(pid), ms, attributes.width, attributes.height);
+    std::printf("pid=%d ms=%.2f cpu_ms=%.2f width=%d height=%d\n", static_cast<int>(pid), ms, cpu_ms, attributes.width,
+                attributes.height);
     std::fflush(stdout);
     for (const auto& [w, damage] : watched) XDamageDestroy(display, damage);
     XCloseDisplay(display);

@@ -3,16 +3,23 @@ beside a bare SDL2 program (bench/bare_window.cpp) opened at the game's own
 window size, in rounds taking turns, the medians printed in one table with
 the ratio of the two and the goals.
 
+Each desktop is an Xvfb with a window manager (openbox), as a player's
+desktop has one: a full screen or a new size is the window manager's to
+grant, and each F11 and resize is checked to have taken.
+
 The two programs do alike what the game's window does: SDL's video without
 its signal handlers or the compose table (XCOMPOSEFILE=/dev/null), a
 resizable window made hidden and shown with its first frame through the
 plain window surface, text input on, only the changed part presented for a
 key, the whole surface repainted on an expose, a resize or F11 (full
 screen). The bare program draws no picture, reads no file and records no
-session: what the game spends beyond it is the game's own.
+session: what the game spends beyond it is the game's own. Both wait on the
+display's connection. The key under --watch is set against the bare
+program's playback of as many keys at the same pace (bare_window
+--playback), not against typed keys.
 
 Figures: start to the first frame (from the server's damage events, by
-bench/first_frame.cpp), warm and cold (each program's files dropped from the
+bench/first_frame.cpp) and the processor time spent by then, warm and cold (each program's files dropped from the
 page cache first: the executable, its shared libraries and, for the game,
 its pictures), peak memory, processor time per key, per resize and per F11,
 per key while --watch plays a session back, the processor time and wake-ups
@@ -21,10 +28,12 @@ results, when scripts/bench has written them, beside their floor.
 
     /usr/bin/python3 bench/sdl_bench.py BUILD
 
-BENCH_ROUNDS (7) rounds on each desktop of BENCH_DESKTOPS
+BENCH_ROUNDS (5) rounds on each desktop of BENCH_DESKTOPS
 ("1024x768 1920x1080": the game's window at 1x and 2x); BENCH_WAIT seconds
-(2) on each waiting screen. Standard library only; needs Xvfb, xdotool and
-tmux.
+(1) on each waiting screen; BENCH_GAME another game's binary
+(one built from an older version, for figures before and after). Standard library only; needs Xvfb, openbox,
+xdotool and tmux. The table's rows also go to BUILD/bench/figures/window.json
+for the table scripts/bench prints last (bench/table.py).
 
 To add a figure: describe it once in FIGURES (its unit and goal), measure
 it in a round (game_round, bare_round, or a step of your own called there)
@@ -47,19 +56,19 @@ sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'e2e'))
 import e2e  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build')
-game = os.path.join(build, 'src', 'app', 'minefield')
+game = os.environ.get('BENCH_GAME') or os.path.join(build, 'src', 'app', 'minefield')
 bare = os.path.join(build, 'bench', 'bare_window')
 first_frame_tool = os.path.join(build, 'bench', 'first_frame')
 xwindow = os.path.join(build, 'tests', 'e2e', 'xwindow')
 art = os.path.join(build, 'art')
-ROUNDS = max(1, int(os.environ.get('BENCH_ROUNDS', '7')))
+ROUNDS = max(1, int(os.environ.get('BENCH_ROUNDS', '5')))
 DESKTOPS = os.environ.get('BENCH_DESKTOPS', '1024x768 1920x1080').split()
-WAIT = float(os.environ.get('BENCH_WAIT', '2'))
+WAIT = float(os.environ.get('BENCH_WAIT', '1'))
 KEYS = 200
 RESIZES = 6
 WATCH_KEYS = 200
 
-for tool in ('Xvfb', 'xdotool', 'tmux'):
+for tool in ('Xvfb', 'openbox', 'xdotool', 'xprop', 'tmux'):
     if shutil.which(tool) is None:
         sys.exit('sdl_bench: %s is missing (scripts/install-deps installs it)' % tool)
 for path in (game, bare, first_frame_tool, xwindow):
@@ -88,12 +97,14 @@ def none_while_waiting(g, b):
 FIGURES = {
     'first frame': ('start to first frame', 'ms', '%.1f', within(0.05)),
     'cold first frame': ('start to first frame, files not cached', 'ms', '%.1f', within(0.05)),
+    'first frame cpu': ('processor to the first frame', 'ms', '%.2f', lambda g, b: (
+        'at most bare + 0.5 ms', b is not None and g <= b + 0.5)),
     'peak memory': ('peak memory (VmHWM)', 'MiB', '%.1f', lambda g, b: (
-        'within 2 MiB of bare', b is not None and g <= b + 2)),
-    'per key': ('processor per key (%d arrows, 30x16)' % KEYS, 'ms', '%.3f', within(0.10)),
-    'resize': ('processor per resize (%d, on the board)' % RESIZES, 'ms', '%.2f', under(3, 'ms')),
-    'F11': ('processor per F11 (in and out of full screen)', 'ms', '%.2f', under(3, 'ms')),
-    'watch per key': ('processor per key under --watch (bare: per key)', 'ms', '%.3f', within(0.10)),
+        'at most bare + 1 MiB', b is not None and g <= b + 1)),
+    'per key': ('processor per recorded key (%d arrows, 30x16)' % KEYS, 'ms', '%.3f', within(0.10)),
+    'resize': ('processor per resize (%d, on the board)' % RESIZES, 'ms', '%.2f', within(0.10)),
+    'F11': ('processor per F11 (in and out of full screen)', 'ms', '%.2f', within(0.10)),
+    'watch per key': ('processor per key under --watch (bare: playback)', 'ms', '%.3f', within(0.10)),
 }
 SCREENS = ('splash', 'main menu', 'help page', 'end of a game', 'closing screen')
 for screen in SCREENS:
@@ -215,6 +226,13 @@ class Desktop:
         if not number:
             raise e2e.Failure('Xvfb did not start')
         self.display = ':' + number
+        self.wm = subprocess.Popen(['openbox', '--sm-disable'], env=dict(os.environ, DISPLAY=self.display),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The window manager is up once it has named itself on the root window.
+        if not e2e.poll(lambda: 'window id' in subprocess.run(
+                ['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=dict(os.environ, DISPLAY=self.display),
+                capture_output=True, text=True).stdout, seconds=10):
+            raise e2e.Failure('openbox did not start')
         # The game records its last session as it does for a player, into a
         # folder of the bench's own rather than the home folder.
         self.state = tempfile.mkdtemp(prefix='minefield-bench-state-')
@@ -225,16 +243,20 @@ class Desktop:
         self.pid = None  # the program measured now
 
     def close(self):
+        self.wm.terminate()
+        self.wm.wait()
         self.process.terminate()
         self.process.wait()
         shutil.rmtree(self.state, ignore_errors=True)
 
     def start(self, title, program, cwd):
-        """Starts the program; its pid, first frame (ms) and window size."""
+        """Starts the program; its pid, first frame (ms), processor time
+        to it (ms) and window size."""
         out = subprocess.run([first_frame_tool, title, '10', '--'] + program, cwd=cwd, env=self.env, check=True,
                              stdout=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL).stdout
         fields = dict(word.split('=') for word in out.split())
-        return int(fields['pid']), float(fields['ms']), (int(fields['width']), int(fields['height']))
+        return (int(fields['pid']), float(fields['ms']), float(fields['cpu_ms']),
+                (int(fields['width']), int(fields['height'])))
 
     def keys(self, *names, delay=None):
         command = ['xdotool', 'key'] + (['--delay', str(delay)] if delay is not None else []) + list(names)
@@ -245,6 +267,12 @@ class Desktop:
                                 text=True).stdout.strip()
         subprocess.run(['xdotool', 'windowfocus', '--sync', window], env=self.env, check=True)
         return window
+
+    def geometry(self, window):
+        out = subprocess.run(['xdotool', 'getwindowgeometry', '--shell', window], env=self.env, check=True,
+                             capture_output=True, text=True).stdout
+        fields = dict(line.split('=', 1) for line in out.split())
+        return int(fields['WIDTH']), int(fields['HEIGHT'])
 
     def message_strip(self, window):
         """The rows where the end of a game writes its message."""
@@ -266,24 +294,37 @@ def per_key_ms(desktop, pid):
     return (cpu_seconds(pid) - before) / KEYS * 1000.0
 
 
+def took(desktop, window, size, what):
+    """Waits for the window manager to give the window its new size; a note
+    when it never came (the figure then times a request that did nothing)."""
+    if not e2e.poll(lambda: desktop.geometry(window) == size, seconds=3, interval=0.02):
+        NOTES.add('%s: the window did not become %dx%d (it is %dx%d)' % ((what,) + size +
+                                                                          desktop.geometry(window)))
+
+
 def resize_ms(desktop, window, size):
     """Processor time per resize: the window made larger and back, on
-    the desktop."""
+    the desktop, each size checked."""
     width, height = size
     before = cpu_seconds_of(desktop.pid)
     for i in range(RESIZES):
         grow = (i % 2 == 0)
-        subprocess.run(['xdotool', 'windowsize', window, str(width + 160 if grow else width),
-                        str(height + 120 if grow else height)], env=desktop.env, check=True)
-        time.sleep(0.25)
+        new = (width + 160, height + 120) if grow else (width, height)
+        subprocess.run(['xdotool', 'windowsize', window, str(new[0]), str(new[1])], env=desktop.env, check=True)
+        took(desktop, window, new, 'resize')
+        time.sleep(0.1)
     return (cpu_seconds_of(desktop.pid) - before) / RESIZES * 1000.0
 
 
-def f11_ms(desktop):
+def f11_ms(desktop, window, size):
+    """Processor time per F11, into the full screen and out, each size
+    checked."""
+    full = tuple(int(n) for n in desktop.size.split('x'))
     before = cpu_seconds_of(desktop.pid)
-    for _ in range(2):
+    for new in (full, size):
         desktop.keys('F11')
-        time.sleep(0.4)
+        took(desktop, window, new, 'F11')
+        time.sleep(0.2)
     return (cpu_seconds_of(desktop.pid) - before) / 2 * 1000.0
 
 
@@ -298,9 +339,10 @@ def note_waiting(desktop, who, screen, pid):
 
 
 def game_round(desktop):
-    pid, ms, size = desktop.start('Minefield', [game], art)
+    pid, ms, cpu, size = desktop.start('Minefield', [game], art)
     desktop.window_size = desktop.window_size or size
     record(desktop.size, 'first frame', 'game', ms)
+    record(desktop.size, 'first frame cpu', 'game', cpu)
     window = desktop.focus('Minefield')
     time.sleep(0.3)
     note_waiting(desktop, 'game', 'splash', pid)
@@ -317,7 +359,7 @@ def game_round(desktop):
     record(desktop.size, 'per key', 'game', per_key_ms(desktop, pid))
     desktop.pid = pid
     record(desktop.size, 'resize', 'game', resize_ms(desktop, window, size))
-    record(desktop.size, 'F11', 'game', f11_ms(desktop))
+    record(desktop.size, 'F11', 'game', f11_ms(desktop, window, size))
     # Open cells until the game ends, a mine or a win.
     strip = desktop.message_strip(window)
     for step in range(480):
@@ -352,8 +394,9 @@ def game_round(desktop):
 
 def bare_round(desktop):
     width, height = desktop.window_size
-    pid, ms, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
+    pid, ms, cpu, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
     record(desktop.size, 'first frame', 'bare', ms)
+    record(desktop.size, 'first frame cpu', 'bare', cpu)
     time.sleep(0.3)
     share, woken = waiting(pid)
     for screen in SCREENS:
@@ -361,10 +404,9 @@ def bare_round(desktop):
         record(desktop.size, 'wakeups ' + screen, 'bare', woken)
     window = desktop.focus('bare window')
     record(desktop.size, 'per key', 'bare', per_key_ms(desktop, pid))
-    record(desktop.size, 'watch per key', 'bare', results[(desktop.size, 'per key', 'bare')][-1])
     desktop.pid = pid
     record(desktop.size, 'resize', 'bare', resize_ms(desktop, window, (width, height)))
-    record(desktop.size, 'F11', 'bare', f11_ms(desktop))
+    record(desktop.size, 'F11', 'bare', f11_ms(desktop, window, (width, height)))
     record(desktop.size, 'peak memory', 'bare', peak_memory_mib(pid))
     gone(pid)
 
@@ -373,37 +415,52 @@ def cold_round(desktop):
     """The first frame of each program with its files dropped from the
     page cache just before."""
     drop_from_cache(game, [art])
-    pid, ms, _ = desktop.start('Minefield', [game], art)
+    pid, ms, _, _ = desktop.start('Minefield', [game], art)
     record(desktop.size, 'cold first frame', 'game', ms)
     gone(pid)
     width, height = desktop.window_size
     drop_from_cache(bare)
-    pid, ms, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
+    pid, ms, _, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
     record(desktop.size, 'cold first frame', 'bare', ms)
     gone(pid)
 
 
+WATCH_PAUSE_MS = 1000  # from the board's drawing to the first arrow
+WATCH_EVERY_MS = 10
+
+
 def watch_session(path):
-    """A session of WATCH_KEYS arrows on the 30x16 board, one look every
-    10 ms."""
-    version = subprocess.run([game, '--version'], capture_output=True, text=True, check=True).stdout.split()[-1]
-    lines = ['minefield session %s' % version, '100 Enter', '100 Enter', '100 Down Down Enter']
+    """A session that deals the 30x16 board, waits WATCH_PAUSE_MS, then
+    WATCH_KEYS arrows, one look every WATCH_EVERY_MS."""
+    lines = ['minefield session format 2.0', '100 Enter', '100 Enter', '100 Down Down Enter']
     arrows = ['Right', 'Down', 'Left', 'Up']
-    lines += ['10 %s' % arrows[i // 5 % 4] for i in range(WATCH_KEYS)]
+    lines += ['%d %s' % (WATCH_PAUSE_MS if i == 0 else WATCH_EVERY_MS, arrows[i // 5 % 4]) for i in range(WATCH_KEYS)]
     with open(path, 'w') as f:
         f.write('\n'.join(lines) + '\n')
 
 
+def playback_ms(pid, first_key_after_s):
+    """Processor time per key of a playback whose first key comes
+    first_key_after_s after now: from just before it to just after the last."""
+    time.sleep(first_key_after_s - 0.2)
+    before = cpu_seconds(pid)
+    time.sleep(0.2 + WATCH_KEYS * WATCH_EVERY_MS / 1000.0 + 0.3)
+    return (cpu_seconds(pid) - before) / WATCH_KEYS * 1000.0
+
+
 def watch_round(desktop):
-    """Processor time per key while --watch plays the arrows back: from
-    the first frame until the session has run out, over its keys (the board's
-    first drawing counted in)."""
+    """Processor time per key while --watch plays the arrows back, beside
+    the bare program playing as many keys at the same pace: the keys alone,
+    the board's drawing before them left out."""
     session = os.path.join(desktop.state, 'watch-session')
     watch_session(session)
-    pid, _, _ = desktop.start('Minefield', [game, '--no-record', '--watch', session], art)
-    before = cpu_seconds(pid)
-    time.sleep(0.3 + WATCH_KEYS * 0.01 + 0.7)
-    record(desktop.size, 'watch per key', 'game', (cpu_seconds(pid) - before) / WATCH_KEYS * 1000.0)
+    pid, _, _, _ = desktop.start('Minefield', [game, '--no-record', '--watch', session], art)
+    record(desktop.size, 'watch per key', 'game', playback_ms(pid, 0.3 + WATCH_PAUSE_MS / 1000.0))
+    gone(pid)
+    width, height = desktop.window_size
+    pid, _, _, _ = desktop.start('bare window', [bare, str(width), str(height), '--playback', str(WATCH_KEYS),
+                                                 str(WATCH_EVERY_MS), str(300 + WATCH_PAUSE_MS)], build)
+    record(desktop.size, 'watch per key', 'bare', playback_ms(pid, 0.3 + WATCH_PAUSE_MS / 1000.0))
     gone(pid)
 
 
@@ -412,49 +469,37 @@ def median(desktop, name, who):
     return statistics.median(values) if values else None
 
 
-def floor_of(runs, prefix):
-    for run in runs:
-        if run['name'].startswith(prefix) and run.get('aggregate_name') == 'median':
-            return run['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[run['time_unit']]
-    return None
-
-
 def print_table(desktops):
+    """Prints the table and writes its rows for bench/table.py."""
     print(__doc__.split('\n\n')[1].replace('\n', ' ').strip())
     print()
     print('%-48s %12s %12s %7s   %s' % ('', 'minefield', 'bare window', 'ratio', 'goal'))
+    rows = []
     for desktop in desktops:
         w, h = desktop.window_size
-        print('desktop %s, window %dx%d, %d rounds taking turns (medians)' % (desktop.size, w, h, ROUNDS))
+        section = 'window, desktop %s (window %dx%d, openbox), %d rounds taking turns (medians)' % (
+            desktop.size, w, h, ROUNDS)
+        print(section)
         for name, (label, unit, fmt, goal) in FIGURES.items():
             g, b = median(desktop.size, name, 'game'), median(desktop.size, name, 'bare')
             if g is None:
                 continue
             cell = lambda v: (fmt % v + ' ' + unit) if v is not None else ''  # noqa: E731
             ratio = ('%.2fx' % (g / b)) if b else ''
-            verdict = ''
-            if goal is not None:
-                text, met = goal(g, b)
-                verdict = '%s: %s' % (text, 'met' if met else 'NOT met')
+            text, met = goal(g, b) if goal is not None else ('', None)
+            verdict = '%s: %s' % (text, 'met' if met else 'NOT met') if goal is not None else ''
             print('  %-46s %12s %12s %7s   %s' % (label, cell(g), cell(b), ratio, verdict))
+            if goal is not None:
+                rows.append({'section': section, 'figure': label, 'game': cell(g), 'reference': cell(b),
+                             'ratio': ratio, 'goal': text, 'met': met})
     for note in sorted(NOTES):
         print('  note: ' + note)
-    heaviest = os.path.join(build, 'bench', 'bench_game.json')
-    if os.path.exists(heaviest):
-        with open(heaviest) as f:
-            runs = json.load(f)['benchmarks']
-        print('headless, the heaviest keys on 30x16 (median of 5); floor: the same pictures plotted from memory')
-        print('%-48s %12s %12s %7s   %s' % ('', 'minefield', 'floor', 'ratio', 'goal'))
-        for prefix, label in (('BM_SpaceFloodingTheLargestRegion', 'largest flood'),
-                              ('BM_TabDealingAgain', 'Tab')):
-            ms = floor_of(runs, prefix + '/')
-            low = floor_of(runs, prefix + 'Floor')
-            if ms is None:
-                continue
-            ratio = ('%.2fx' % (ms / low)) if low else ''
-            low_cell = ('%.3f ms' % low) if low is not None else ''
-            print('  %-46s %9.3f ms %12s %7s   under 0.6 ms: %s' % (label, ms, low_cell, ratio,
-                                                                    'met' if ms < 0.6 else 'NOT met'))
+        rows.append({'section': 'window notes', 'figure': 'note: ' + note, 'game': '', 'reference': '',
+                     'ratio': '', 'goal': '', 'met': None})
+    folder = os.path.join(build, 'bench', 'figures')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 'window.json'), 'w') as f:
+        json.dump(rows, f, indent=1)
 
 
 desktops = []

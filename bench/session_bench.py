@@ -12,6 +12,7 @@ host, where it is steadier.
 Each screen is reached by watching a small session (so a lost game is the
 same every run), then the keyboard is the player's, typed with xdotool.
 Standard library only; needs Xvfb, xdotool and tmux."""
+import json
 import os
 import shutil
 import statistics
@@ -164,6 +165,18 @@ try:
     print('waiting screens, 3 s each:')
     for name, per_second, share in waits:
         print('  %-28s %6.1f wake-ups a second, processor %.2f %%' % (name, per_second, share))
+    # For the table scripts/bench prints last (bench/table.py).
+    folder = os.path.join(build, 'bench', 'figures')
+    os.makedirs(folder, exist_ok=True)
+    section = 'recording in the window, keys typed (median of %d rounds; reference: --no-record)' % ROUNDS
+    rows = [{'section': section, 'figure': 'processor per key typed, recorded', 'game': '%.1f us' % (r * 1000),
+             'reference': '%.1f us' % (p * 1000), 'ratio': '%.2fx' % (r / p), 'goal': 'reported', 'met': None},
+            {'section': section, 'figure': 'session of %d keys typed' % KEYS, 'game': '%d bytes' % size,
+             'reference': '', 'ratio': '', 'goal': 'reported', 'met': None}]
+    rows += [{'section': section, 'figure': 'wake-ups a second, %s (--watch)' % name, 'game': '%.1f /s' % per_second,
+              'reference': '', 'ratio': '', 'goal': '0', 'met': per_second == 0} for name, per_second, _ in waits]
+    with open(os.path.join(folder, 'session.json'), 'w') as f:
+        json.dump(rows, f, indent=1)
 finally:
     xserver.close()
     shutil.rmtree(work, ignore_errors=True)

@@ -6,7 +6,7 @@
 
 # The hosts (src/hosts/NAME), the programs (src/app/NAME) and the tools
 # (tools/NAME) this platform builds.
-set(MINEFIELD_HOSTS headless)
+set(MINEFIELD_HOSTS headless terminal)
 if(MINEFIELD_SDL)
   list(APPEND MINEFIELD_HOSTS sdl)
 endif()

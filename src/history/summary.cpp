@@ -217,8 +217,9 @@ class WatchingHost : public platform::Host {
 // "2026-12-24 17:20:05".
 std::string Shown(const std::string& started) {
   std::string when = started.substr(0, 19);
-  if (when.size() > 10) when[10] = ' ';
-  return when;
+  if (when.size() > 10 && when[10] == 'T') when[10] = ' ';
+  // From the file: only printable bytes reach the terminal.
+  return platform::Shown(when);
 }
 
 std::string Duration(uint64_t ms) {
@@ -659,13 +660,13 @@ std::string SummaryText(const std::vector<Game>& games, bool paths) {
     const Game& game = games[g];
     const std::string number = Padded(std::to_string(g + 1), 3, true) + "  ";
     if (!game.error.empty()) {
-      text += number + game.path + ": can't be read: " + game.error + "\n";
+      text += number + platform::Shown(game.path) + ": can't be read: " + game.error + "\n";
       ++unread;
       continue;
     }
     text += number + Padded(game.when, 19) + "  " + Padded(GameEndName(game.end), 17) +
             Padded(std::to_string(game.keys), 6, true) + " keys " + Padded(Duration(game.ms), 8, true) +
-            (game.other_pictures ? " *" : "") + (paths ? "  " + game.path : "") + "\n";
+            (game.other_pictures ? " *" : "") + (paths ? "  " + platform::Shown(game.path) : "") + "\n";
     if (!game.from.empty()) text += "    continued from " + platform::Echo(game.from) + "\n";
     other |= game.other_pictures;
     for (const Board& board : game.boards) {

@@ -108,6 +108,23 @@ std::string Echo(std::string_view bytes) {
   return shown;
 }
 
+std::string Shown(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return shown;
+}
+
 std::optional<Session> ParseKeyScript(std::string_view script, std::string& error) {
   return ParseKeyWords(ScriptWords(script), error);
 }

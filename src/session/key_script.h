@@ -37,6 +37,11 @@ bool ReadWholeNumber(std::string_view text, uint64_t most, uint64_t& value);
 inline constexpr size_t kMostEchoed = 40;
 std::string Echo(std::string_view bytes);
 
+// Text from a file shown whole in a terminal (a start, a path, a picture's
+// name): printable ASCII as it is, the backslash as \\ and every other byte
+// \xNN, so none reaches the terminal as a control.
+std::string Shown(std::string_view bytes);
+
 struct SessionPicture {
   std::string name;
   std::string digest;

@@ -43,7 +43,7 @@ bool SessionPlayer::Look() {
   if (done()) return false;
   const SessionLook& look = session_.looks[next_look_];
   ++looks_given_;
-  last_look_ = &look;
+  last_look_ = next_look_;
   if (++taken_of_run_ < look.count) return true;
   DeliverScriptKeys(look.keys);
   ++next_look_;

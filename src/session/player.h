@@ -61,7 +61,7 @@ class SessionPlayer {
 
   // The look given last (the whole run for one of a run), or null before the
   // first; and how many looks were given, each of a run counted.
-  const SessionLook* last_look() const { return last_look_; }
+  const SessionLook* last_look() const { return looks_given_ == 0 ? nullptr : &session_.looks[last_look_]; }
   uint64_t looks_given() const { return looks_given_; }
   // All the looks of the session, each of a run counted.
   uint64_t looks_in_all() const;
@@ -72,7 +72,7 @@ class SessionPlayer {
   size_t next_look_ = 0;
   uint32_t taken_of_run_ = 0;  // looks of the next entry's run already given
   uint64_t looks_given_ = 0;
-  const SessionLook* last_look_ = nullptr;
+  size_t last_look_ = 0;         // the entry of the look given last, once one is
   uint32_t clock_readings_ = 0;  // readings made
   // Pacing by the wall clock: the speed (0: at once), from when.
   double speed_ = 0;

@@ -2,16 +2,18 @@
 #include "session/recording_host.h"
 
 #include <fcntl.h>
-#include <pthread.h>
+#include <pwd.h>
+#include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "files/whole_file.h"
@@ -40,88 +42,151 @@ SessionFile::SessionFile(std::string path, bool replace, FailureReport report)
   }
 }
 
-SessionFile::~SessionFile() {
-  if (writer_.joinable()) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    writer_.join();
+namespace {
+
+// A copy into a file's mapping meets a bus error when the file was cut
+// short behind the game's back (another program truncated it): the copy is
+// then abandoned and the file reported as failed, where the game would
+// otherwise be killed. Any other bus error goes where it went before.
+thread_local sigjmp_buf* volatile copying_into_map = nullptr;
+struct sigaction bus_error_before {};
+
+void OnBusError(int signal_number, siginfo_t* info, void* context) {
+  if (copying_into_map != nullptr) siglongjmp(*copying_into_map, 1);
+  if ((bus_error_before.sa_flags & SA_SIGINFO) != 0 && bus_error_before.sa_sigaction != nullptr) {
+    bus_error_before.sa_sigaction(signal_number, info, context);
+  } else if (bus_error_before.sa_handler != SIG_DFL && bus_error_before.sa_handler != SIG_IGN) {
+    bus_error_before.sa_handler(signal_number);
+  } else {
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
   }
+}
+
+bool GuardBusErrors() {
+  static const bool guarded = [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    sigemptyset(&action.sa_mask);
+    // Not blocked in the handler, which leaves by siglongjmp: the mask
+    // needs no saving, and sigsetjmp no system call.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    return sigaction(SIGBUS, &action, &bus_error_before) == 0;
+  }();
+  return guarded;
+}
+
+// False when the copy met a bus error.
+bool CopyIntoMap(char* to, std::string_view text) {
+  sigjmp_buf here;
+  if (sigsetjmp(here, 0) != 0) {
+    copying_into_map = nullptr;
+    return false;
+  }
+  // The fences keep the copy between the two stores, which the handler
+  // reads: to the compiler they are stores nothing reads.
+  copying_into_map = &here;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, text.data(), text.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  copying_into_map = nullptr;
+  return true;
+}
+
+}  // namespace
+
+SessionFile::~SessionFile() {
+  WriteGathered();
+  if (map_ != nullptr) Unmap();
   if (fd_ >= 0) close(fd_);
 }
 
 void SessionFile::GatherWrites() {
-  if (writer_.joinable() || failed()) return;
-  // The thread takes no signal: they are the game's, on its own thread.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  try {
-    writer_ = std::thread([this] { RunWriter(); });
-  } catch (const std::system_error&) {
-    // No thread to be had (no memory for its stack): each entry is then
-    // written at once, and the game goes on recording.
+  gather_ = true;
+  if (!made_here_ || failed() || map_ != nullptr || !GuardBusErrors()) return;
+  // A shared mapping to write through needs the file open for reading too:
+  // the same file opened again so, by its descriptor's own name.
+  const int both = open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDWR | O_CLOEXEC);
+  const off_t end = both >= 0 ? lseek(fd_, 0, SEEK_END) : -1;
+  if (end < 0) {
+    if (both >= 0) close(both);
+    return;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(fd_);
+  fd_ = both;
+  length_ = static_cast<size_t>(end);
+  Map(length_ + 1);
 }
 
-void SessionFile::RunWriter() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (pending_.empty()) {
-      if (stop_) return;
-      asleep_ = true;
-      wake_.wait(lock, [this] { return !pending_.empty() || stop_; });
-      asleep_ = false;
-      continue;
-    }
-    std::string text;
-    text.swap(pending_);
-    lock.unlock();
-    WriteNow(text);
-    lock.lock();
-    // More may follow at once: it is gathered meanwhile, with no wake-up.
-    wake_.wait_for(lock, std::chrono::milliseconds(kGatherMilliseconds), [this] { return stop_; });
+bool SessionFile::Map(size_t needed) {
+  const size_t room = (needed + kMapRoom - 1) / kMapRoom * kMapRoom;
+  // The room set aside on the disk first: a full disk is then a failure
+  // here, never a bus error at a copy.
+  void* at = MAP_FAILED;
+  if (posix_fallocate(fd_, 0, static_cast<off_t>(room)) == 0) {
+    at = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   }
+  if (at == MAP_FAILED) {
+    Unmap();
+    return false;
+  }
+  if (map_ != nullptr) munmap(map_, mapped_);
+  map_ = static_cast<char*>(at);
+  mapped_ = room;
+  return true;
+}
+
+void SessionFile::Unmap() {
+  if (map_ != nullptr) munmap(map_, mapped_);
+  map_ = nullptr;
+  mapped_ = 0;
+  // The room not used goes; plain writes go on from the end of the text.
+  if (fd_ >= 0 &&
+      (ftruncate(fd_, static_cast<off_t>(length_)) != 0 || lseek(fd_, static_cast<off_t>(length_), SEEK_SET) < 0)) {
+    Fail("can't write the session to", errno);
+  }
+}
+
+void SessionFile::WriteGathered() {
+  if (gathered_.empty()) return;
+  WriteNow(gathered_);
+  gathered_.clear();  // keeps its room: a look costs no allocation
 }
 
 void SessionFile::Fail(const char* what, int error) {
-  const int fd = fd_.exchange(-1);
-  if (fd >= 0) close(fd);
-  const std::string line =
-      std::string(what) + " " + path_ + ": " + std::strerror(error) + "; the game goes on without it";
-  {
-    const std::lock_guard<std::mutex> lock(error_mutex_);
-    if (!error_.empty()) return;
-    error_ = line;
-  }
-  if (report_) report_(line);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  gathered_.clear();
+  if (kept_ && !written_) unlink(path_.c_str());
+  if (!error_.empty()) return;
+  error_ = std::string(what) + " " + path_ + ": " + std::strerror(error) + "; the game goes on without it";
+  if (report_) report_(error_);
 }
 
-std::string SessionFile::error() const {
-  const std::lock_guard<std::mutex> lock(error_mutex_);
-  return error_;
-}
+std::string SessionFile::error() const { return error_; }
 
 void SessionFile::Write(std::string_view text) {
-  if (!writer_.joinable()) {
-    WriteNow(text);
+  if (failed()) return;
+  if (map_ != nullptr && (length_ + text.size() <= mapped_ || Map(length_ + text.size()))) {
+    if (!CopyIntoMap(map_ + length_, text)) {
+      munmap(map_, mapped_);
+      map_ = nullptr;
+      Fail("can't write the session to", EIO);
+      return;
+    }
+    length_ += text.size();
+    NoteWritten();
     return;
   }
-  bool wake = false;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (failed()) return;
-    pending_.append(text);
-    wake = asleep_;
+  if (gather_) {
+    gathered_.append(text);
+  } else {
+    WriteNow(text);
   }
-  if (wake) wake_.notify_one();
 }
 
 void SessionFile::WriteNow(std::string_view text) {
+  const bool some = !text.empty();
   while (fd_ >= 0 && !text.empty()) {
     const ssize_t written = write(fd_, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
@@ -131,6 +196,25 @@ void SessionFile::WriteNow(std::string_view text) {
     }
     text.remove_prefix(static_cast<size_t>(written));
   }
+  if (fd_ >= 0 && some) NoteWritten();
+}
+
+void SessionFile::NoteWritten() {
+  if (written_) return;
+  written_ = true;
+  if (kept_) kept_();
+}
+
+// The user's home folder from the password database; empty when none.
+static std::string HomeFromPasswords() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    return "";
+  }
+  return found->pw_dir;
 }
 
 std::string LastSessionPath() {
@@ -141,6 +225,9 @@ std::string LastSessionPath() {
     folder = state;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
     folder = std::string(home) + "/.local/state";
+  } else if (const std::string own = HomeFromPasswords(); !own.empty()) {
+    // No HOME (a service, env -u HOME): the user's home as the system has it.
+    folder = own + "/.local/state";
   } else {
     return "";
   }
@@ -167,6 +254,7 @@ uint64_t RecordingHost::Milliseconds() const {
 // Every look starts with the buffer empty and no break noted, so what the
 // buffer holds afterwards is what came during it.
 bool RecordingHost::WaitForKeys(KeyWait how) {
+  if (gathered_file_ != nullptr && (how == KeyWait::Block || how == KeyWait::Idle)) gathered_file_->WriteGathered();
   const bool answer = inner_.WaitForKeys(how);
   KeyBurst& keys = keys_;  // kept from look to look: a look costs no allocation
   keys.clear();
@@ -202,6 +290,7 @@ void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
   if (end.status >= 0 && !end.waiting && screen != nullptr && last.text != nullptr) {
     writer_.End({end.status, ScreenDigest(*screen), TextDigest(*last.text)});
   }
+  if (gathered_file_ != nullptr) gathered_file_->WriteGathered();
   inner_.Finish(end, last);
 }
 

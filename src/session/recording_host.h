@@ -2,17 +2,13 @@
 // Recording a session: a host that passes every call on to another host and
 // writes what crossed between the program and that host (each clock reading,
 // each look for keys with what it brought) into a session file.
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "dos/host.h"
 #include "session/session.h"
@@ -33,48 +29,67 @@ class SessionFile {
   // replace: made under a fresh name and renamed over path, so that another
   // game still writing the old file doesn't write into this one.
   SessionFile(std::string path, bool replace, FailureReport report = {});
-  // A file already open for writing at path (fd < 0: one that failed, and
-  // was told already).
+  // A file the game made itself, open for writing at path (fd < 0: one that
+  // failed, and was told already); gathered writes go through a mapping of
+  // it.
   SessionFile(std::string path, int fd, FailureReport report = {})
-      : path_(std::move(path)), report_(std::move(report)), fd_(fd) {}
+      : path_(std::move(path)), report_(std::move(report)), fd_(fd), made_here_(true) {}
   ~SessionFile();
   SessionFile(const SessionFile&) = delete;
   SessionFile& operator=(const SessionFile&) = delete;
-  // From now on the text is written by a thread of the file's own: at once
-  // after a pause, and while entries come quickly (a replay, a burst of
-  // keys) gathered for kGatherMilliseconds, so that a key costs no system
-  // call of its own. A game killed outright loses at most the entries of
-  // that last moment; every other ending writes all of it.
+  // From now on the text is gathered in memory and written by
+  // WriteGathered, which the recording host calls before each look that may
+  // sleep (RecordingHost::SetGatheredFile): a key wakes no thread and costs
+  // at most the one write of the look after it, a burst of looks that don't
+  // wait (a replay's, keys typed ahead) is written once, and a game killed
+  // outright loses only what came after it last waited. Every other ending
+  // writes all of it (at the end, and when the file goes). A file the game
+  // made itself is written through a shared mapping of it instead, where
+  // its room can be set aside: a look's text is a copy into memory, no
+  // system call, and the system keeps all of it however the game ends (a
+  // game killed outright leaves the rest of the room as NUL bytes, which
+  // the reader leaves out).
   void GatherWrites();
+  void WriteGathered();
   void Write(std::string_view text);
   bool failed() const { return fd_ < 0; }
+  const std::string& path() const { return path_; }
+  // A kept game's file: kept() is called once its first text is written (it
+  // becomes the last session then); one whose first text can't be written
+  // is removed, so a game that left nothing leaves no entry.
+  void KeepWhenWritten(std::function<void()> kept) { kept_ = std::move(kept); }
   // The failure's line, as report was told it; empty when none was.
   std::string error() const;
 
-  static constexpr int kGatherMilliseconds = 20;
-
  private:
   void WriteNow(std::string_view text);
+  void NoteWritten();  // the first text is in the file: a kept game is kept now
   void Fail(const char* what, int error);
-  void RunWriter();
+  // Maps room for at least `needed` bytes; false, back to plain writes,
+  // when the room can't be had.
+  bool Map(size_t needed);
+  // Back to plain writes from the end of the text.
+  void Unmap();
+
+  static constexpr size_t kMapRoom = 64 * 1024;
 
   std::string path_;
   FailureReport report_;
-  mutable std::mutex error_mutex_;  // the writing thread may fail as error() is asked
   std::string error_;
-  std::atomic<int> fd_ = -1;
-  // The gathering thread's state, under mutex_.
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::string pending_;
-  bool asleep_ = false;  // waiting for text with no time set
-  bool stop_ = false;
-  std::thread writer_;
+  int fd_ = -1;
+  bool made_here_ = false;
+  bool gather_ = false;
+  std::string gathered_;  // not written yet
+  char* map_ = nullptr;   // the file's first mapped_ bytes, the text's length_ of them
+  size_t mapped_ = 0;
+  size_t length_ = 0;
+  std::function<void()> kept_;
+  bool written_ = false;
 };
 
 // The last session's file: $XDG_STATE_HOME/minefield/last-session, or
-// ~/.local/state/minefield/last-session; empty when neither is set. The
-// folders are not made here.
+// ~/.local/state/minefield/last-session, the home from HOME or else the
+// password database; empty when there is none. The folders are not made here.
 std::string LastSessionPath();
 // The digest of a file's bytes at path (read whole, up to kMostSessionBytes);
 // empty when it can't be read.
@@ -86,7 +101,11 @@ class RecordingHost : public Host {
  public:
   RecordingHost(Host& inner, SessionWriter& writer);
 
-  bool OpenScreen() override { return inner_.OpenScreen(); }
+  bool OpenScreen() override {
+    const bool opened = inner_.OpenScreen();
+    screen_opened_ = screen_opened_ || opened;
+    return opened;
+  }
   void CloseScreen() override { inner_.CloseScreen(); }
   void ShowFrame(const Frame& frame) override { inner_.ShowFrame(frame); }
   bool WaitForKeys(KeyWait how) override;
@@ -95,9 +114,15 @@ class RecordingHost : public Host {
   void Finish(const ProgramEnd& end, const Frame& last) override;
   // Each file's name and digest at its first opening go into the session.
   void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
+  // Whether the program ever had its graphics screen.
+  bool screen_opened() const { return screen_opened_; }
   // The looks' moments from another clock (a tool playing at a player's
   // pace), in milliseconds since the start; the steady clock by default.
   void SetMilliseconds(std::function<uint64_t()> milliseconds) { milliseconds_ = std::move(milliseconds); }
+  // The file whose gathered text is written before each look that may
+  // sleep (a read, an idle look), so what the game did is on the disk
+  // whenever it waits.
+  void SetGatheredFile(SessionFile* file) { gathered_file_ = file; }
 
  private:
   uint64_t Milliseconds() const;
@@ -105,9 +130,11 @@ class RecordingHost : public Host {
   std::set<std::string, std::less<>> files_read_;
   Host& inner_;
   bool last_look_broke_ = false;
+  bool screen_opened_ = false;
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
   std::function<uint64_t()> milliseconds_;
+  SessionFile* gathered_file_ = nullptr;
   KeyBurst keys_;
 };
 

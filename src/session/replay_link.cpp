@@ -107,7 +107,7 @@ std::optional<ReplayLink> ReadReplayLink(std::string_view query, std::string& er
       link.played.append(i == 0 ? "" : ",").append(std::to_string(link.session.clock[i]));
     }
   } else {
-    link.played = "Seed " + std::to_string(link.seed);
+    link.played = std::string("Seed ").append(std::to_string(link.seed));
   }
   return link;
 }

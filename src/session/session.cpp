@@ -1,6 +1,10 @@
 // The session file: its writer and its reader.
 #include "session/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -130,6 +134,11 @@ static bool ReadLine2(const std::vector<std::string_view>& words, std::string_vi
 
 std::optional<Session> ReadSession(std::string_view text, std::string& error) {
   Session session;
+  // A game killed outright while it wrote through a mapping of its file
+  // leaves the rest of the room it had set aside as NUL bytes, which no
+  // session line ends with: not part of the text.
+  const size_t end = text.find_last_not_of('\0');
+  text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
   if (!text.empty() && text.back() != '\n') {
     const size_t last = text.rfind('\n');
     text = last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
@@ -195,14 +204,29 @@ std::optional<Session> ReadSession(std::string_view text, std::string& error) {
 }
 
 std::optional<Session> ReadSessionFile(const std::string& path, std::string& error) {
+  // Opened without waiting: a named pipe that nothing writes to would wait
+  // for ever (a stray one among the kept games); read, it ends at once.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::string("can't read it: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st {};
+  const bool pipe = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
   // A device or a pipe that never ends stops at the cap.
-  const WholeFile whole = ReadWholeFile(path, kMostSessionBytes, Opening::Wait);
+  const WholeFile whole = ReadWholeFile(fd, kMostSessionBytes);
+  close(fd);
   if (whole.result == WholeFileRead::TooLarge) {
     error = "larger than " + std::to_string(kMostSessionBytes >> 20) + " MB, more than a session";
     return std::nullopt;
   }
   if (whole.result != WholeFileRead::Read) {
     error = std::string("can't read it: ") + std::strerror(whole.error);
+    return std::nullopt;
+  }
+  if (whole.bytes.empty() && pipe) {
+    error = "a pipe that nothing wrote to, not a session";
     return std::nullopt;
   }
   return ReadSession(std::string_view(reinterpret_cast<const char*>(whole.bytes.data()), whole.bytes.size()), error);

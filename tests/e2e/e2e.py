@@ -281,6 +281,51 @@ def test_scaling(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def test_fullscreen_under_a_window_manager(args):
+    """F11 and Alt+Return under a window manager (openbox), which grants the
+    full screen a moment after the request: the new size shows the picture
+    filling it at once, with no key or motion after, and so does the way
+    back."""
+    if shutil.which('openbox') is None:
+        raise Failure('openbox is not installed (scripts/install-deps installs it)')
+    xserver = XServer()
+    wm = subprocess.Popen(['openbox', '--sm-disable'], env=dict(os.environ, DISPLAY=xserver.display),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    work = tempfile.mkdtemp(prefix='minefield-e2e-')
+    game = None
+    try:
+        expected = replay_screen(args, 'Enter', os.path.join(work, 'expected.png'))
+        for key in ('F11', 'alt+Return'):
+            game = Game(args, xserver, options=('--no-record',))
+            game.keys('Return')
+            wait_for_screen(args, game.env, game.window, 'Enter', 'main menu', work)
+            for size, same in (((1024, 768), lambda shot: smooth_differences(shot, expected) == 0),
+                               ((640, 480), lambda shot: differences(shot, expected) == 0)):
+                game.keys(key)
+                last = {}
+
+                def drawn():
+                    shot = last['shot'] = game.screenshot(os.path.join(work, 'shot.ppm'))
+                    return shot[:2] == size and same(shot)
+
+                if not poll(drawn):
+                    saved = os.path.join(args.out, 'e2e-fullscreen-wm.png')
+                    pictures.write_png_rgb(saved, *last['shot'])
+                    raise Failure('%s to %dx%d under openbox: the picture is not drawn at the new size without '
+                                  'another key (window saved as %s)' % (key, size[0], size[1], saved))
+            print('ok: %s under openbox draws the full screen and the window again at once' % key)
+            game.process.terminate()
+            game.end()
+            game = None
+    finally:
+        if game is not None:
+            game.kill()
+        wm.terminate()
+        wm.wait()
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def test_quit(args, how, expected_status):
     xserver = XServer()
     work = tempfile.mkdtemp(prefix='minefield-e2e-')
@@ -657,6 +702,9 @@ class Window(XCase):
 
     def test_scaling(self):
         test_scaling(self.args)
+
+    def test_fullscreen_wm(self):
+        test_fullscreen_under_a_window_manager(self.args)
 
     def test_quit_menu(self):
         test_quit(self.args, 'menu', 0)

@@ -198,6 +198,54 @@ def test_typed(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def test_killed_kept(args):
+    """A kept game (no option at all) killed outright (SIGKILL) while it
+    waits for a key: its kept session holds every look before the kill and
+    replays to the window's last screen, ending waiting."""
+    xserver = XServer()
+    work = tempfile.mkdtemp(prefix='minefield-sessions-')
+    state = os.path.join(work, 'state')
+    session = os.path.join(state, 'minefield', 'last-session')
+    game = None
+    try:
+        game = Window(args, xserver, [], dict(os.environ, XDG_STATE_HOME=state))
+        typed = 0
+        shot = None
+        for name, words, keys in [
+            ('splash', ['key', 'Return'], 1),
+            ('level menu', ['key', 'Return'], 1),
+            ('8 x 8', ['key', 'Return'], 1),
+            ('moves and a flag', ['key', '--delay', '120', 'Right', 'Down', 'Return', 'Right'], 4),
+            ('single keys, slowly', ['key', '--delay', '400', 'Down', 'Return'], 2),
+        ]:
+            game.xdotool(*words)
+            typed += keys
+            shot = wait_until_shown(args, game, work, name, ['--session', session], typed, session)
+        last = os.path.join(work, 'last.ppm')
+        shutil.copy(shot, last)
+        os.kill(game.process.pid, signal.SIGKILL)
+        game.process.communicate()
+        game = None
+        kept = sorted(os.listdir(os.path.join(state, 'minefield', 'sessions')))
+        if len(kept) != 1 or not os.path.samefile(session, os.path.join(state, 'minefield', 'sessions', kept[0])):
+            raise Failure('not one kept game named by last-session: %r' % kept)
+        if len(key_words(session)) != typed:
+            raise Failure('the kept session holds %d keys, not the %d typed' % (len(key_words(session)), typed))
+        out = replay(args, work, '--session', session)
+        with open(out['report.txt']) as f:
+            report = f.read()
+        if not report.startswith('end=waiting\n'):
+            raise Failure('the killed game\'s kept session ends otherwise: %r' % report)
+        if not same_screen(last, out['screen.png']):
+            raise Failure('the killed game\'s kept session replays to another screen')
+        print('ok: a kept game killed while it waits replays to its last screen, every key in it')
+    finally:
+        if game is not None:
+            game.kill()
+        xserver.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def test_killed_and_watched(args):
     """A game recorded with --record and killed mid-game replays up to its
     last look; --watch shows the same in the window, the player's keys
@@ -329,6 +377,9 @@ class Sessions(XCase):
 
     def test_killed_watched(self):
         test_killed_and_watched(self.args)
+
+    def test_killed_kept(self):
+        test_killed_kept(self.args)
 
     def test_motion(self):
         test_motion(self.args)

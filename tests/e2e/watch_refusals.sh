@@ -1,8 +1,11 @@
 #!/bin/sh
-# What `minefield --watch` refuses before any window opens, each with one
-# line and status 2: a file larger than a session, an endless device, an
-# endless pipe, and --record naming the watched session (by any name), which
-# stays as it was.
+# What `minefield` refuses before any window opens, each with one line and
+# status 2: to --watch a file larger than a session, an endless device, an
+# endless pipe; --record naming the watched session (by any name), which
+# stays as it was, or a kept game (the last session, a file in the kept
+# folder), which stays as it was too; --history with options that play.
+# Then what the kept folder says: a game with no display to play on is not
+# kept; a folder that can't be read is told.
 #   watch_refusals.sh GAME
 set -u
 game=$1
@@ -38,5 +41,49 @@ check "--record onto the watched session by another name" --watch "$work/s" --re
 if ! cmp -s "$work/s" "$work/before"; then
   echo "FAILED: the watched session changed"
   failed=1
+fi
+
+kept="$work/state/minefield"
+mkdir -p "$kept/sessions"
+cp "$work/s" "$kept/sessions/2026-01-01T00-00-00.000Z.session"
+ln "$kept/sessions/2026-01-01T00-00-00.000Z.session" "$kept/last-session"
+check "--record onto the last session" --record "$kept/last-session"
+check "--record into the kept folder" --record "$kept/sessions/new.session"
+if ! cmp -s "$kept/last-session" "$work/before" || [ -e "$kept/sessions/new.session" ]; then
+  echo "FAILED: a kept game was written"
+  failed=1
+fi
+check "--history with --watch" --history --watch "$work/s"
+check "--history with --record" --history --record "$work/other"
+check "--history with --no-record" --history --no-record
+
+# No display: status 1, and nothing kept of it.
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME="$work/state" "$game" >/dev/null 2>&1 </dev/null
+status=$?
+left=$(ls "$kept/sessions")
+if [ "$status" -ne 1 ] || [ "$left" != "2026-01-01T00-00-00.000Z.session" ] || ! cmp -s "$kept/last-session" "$work/before"; then
+  echo "FAILED: a game with no display: status $status, kept: $left"
+  failed=1
+else
+  echo "ok: a game with no display is not kept"
+fi
+
+# The kept folder unreadable to the one who asks (as another user when root).
+chmod 700 "$kept/sessions"
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work" "$work/state" "$kept"
+  as_other="setpriv --reuid=65534 --regid=65534 --clear-groups"
+else
+  chmod 000 "$kept/sessions"
+  as_other=""
+fi
+XDG_STATE_HOME="$work/state" $as_other "$game" --history >"$work/out" 2>"$work/err" </dev/null
+status=$?
+chmod 700 "$kept/sessions"
+if [ "$status" -eq 0 ] || ! grep -q "can't read the folder .*: Permission denied" "$work/err"; then
+  echo "FAILED: --history of a folder that can't be read: status $status: $(cat "$work/err" "$work/out")"
+  failed=1
+else
+  echo "ok: --history of a folder that can't be read: $(cat "$work/err")"
 fi
 exit $failed

@@ -98,7 +98,11 @@ std::vector<KeyRow> Rows() {
 
 std::string Describe(const Gives& gives, const std::vector<PcKey>& keys) {
   std::string text = std::to_string(static_cast<int>(gives.meaning)) + ":";
-  for (const PcKey& key : keys) text += " " + std::to_string(key.ch) + "/" + std::to_string(key.scan);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+  // put before a string in an optimised build.
+  for (const PcKey& key : keys) {
+    text.append(" ").append(std::to_string(key.ch)).append("/").append(std::to_string(key.scan));
+  }
   return text;
 }
 

@@ -88,11 +88,20 @@ def test_cli(args):
     for part in ('F11', 'Ctrl+Pause', 'current folder', '255', '100', 'no display'):
         if part not in help_text:
             raise Failure('--help says nothing of %r' % part)
+    # last-session lies beside the kept games' folder, not in it.
+    if 'last-session beside that folder' not in ' '.join(help_text.split()):
+        raise Failure('--help misplaces last-session')
 
 
 def test_docs(args):
     need('groff', 'man', 'desktop-file-validate', 'appstreamcli')
     data = os.path.join(args.source, 'data')
+    # What the game reads from the environment is in its manual's ENVIRONMENT.
+    with open(os.path.join(data, 'minefield.6'), encoding='utf-8') as f:
+        environment = f.read().split('.SH ENVIRONMENT', 1)[-1].split('.SH ', 1)[0]
+    for name in ('XDG_STATE_HOME', 'HOME', 'SDL_VIDEODRIVER'):
+        if '.B ' + name + '\n' not in environment:
+            raise Failure('minefield(6) ENVIRONMENT lacks ' + name)
     for page in ('minefield.6', 'minefield-replay.6'):
         path = os.path.join(data, page)
         for cmd in (['groff', '-ww', '-z', '-man', path], ['man', '--warnings', '-E', 'UTF-8', '-l', path]):
@@ -296,6 +305,8 @@ def test_deb(args):
         print(done.stdout, done.stderr)
         if done.returncode != 0:
             raise Failure('scripts/deb failed (lintian or the build; output above)')
+        if 'root privileges' in done.stdout + done.stderr:
+            raise Failure('lintian warned about root, which make deb takes care of')
         v = version(args)
         arch = run(['dpkg', '--print-architecture']).stdout.strip()
         deb = os.path.join(out, 'minefield_%s_%s.deb' % (v, arch))

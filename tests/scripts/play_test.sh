@@ -21,9 +21,11 @@ check() {
 }
 check "QUIT" "exit 0" ""
 check "Ctrl+Break, the close button" "exit 255" ""
-check "no display" "exit 1" "make play: the game found no display to open its window on (status 1)"
-check "a damaged picture" "exit 100" "make play: the game stopped at a picture it could not read (run-time error 100)"
-check "a picture gone between two openings" "exit 2" "make play: the game stopped at a picture it could not read (run-time error 2)"
+# The game tells these in its own line: make play adds none.
+check "no display" 'echo "minefield: no display to open a window on" >&2; exit 1' "minefield: no display to open a window on"
+check "a damaged picture" 'echo "minefield: the picture ./bomb.vlk could not be read (run-time error 100)" >&2; exit 100' \
+  "minefield: the picture ./bomb.vlk could not be read (run-time error 100)"
+check "a picture gone between two openings" "exit 2" ""
 check "a crash" 'echo "its own line" >&2; kill -SEGV $$' "its own line
 make play: the game was ended by signal 11"
 check "a hang-up" 'kill -HUP $$' "make play: the game was ended by signal 1"

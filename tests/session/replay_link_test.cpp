@@ -17,7 +17,9 @@ std::string Words(const platform::Session& session) {
   for (const platform::SessionLook& look : session.looks) {
     if (!words.empty()) words += " | ";
     for (const platform::ScriptKey& key : look.keys) words += platform::KeyScriptWord(key) + " ";
-    if (look.count > 1) words += "*" + std::to_string(look.count);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+    // put before a string in an optimised build.
+    if (look.count > 1) words.append("*").append(std::to_string(look.count));
   }
   return words;
 }

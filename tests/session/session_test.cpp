@@ -3,6 +3,8 @@
 #include "session/session.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -497,14 +499,18 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
       {"/s", "/h", "/s/minefield/last-session"},
       {nullptr, "/h", "/h/.local/state/minefield/last-session"},
       {"relative", "/h", "/h/.local/state/minefield/last-session"},
-      {nullptr, nullptr, ""},
+      // No HOME: the home the password database gives.
+      {nullptr, nullptr, nullptr},
   };
+  const passwd* own = getpwuid(getuid());
+  ASSERT_NE(own, nullptr);
+  const std::string own_path = std::string(own->pw_dir) + "/.local/state/minefield/last-session";
   const std::string saved_state = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
   const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
   for (const PathCase& c : cases) {
     c.state ? setenv("XDG_STATE_HOME", c.state, 1) : unsetenv("XDG_STATE_HOME");
     c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
-    EXPECT_EQ(platform::LastSessionPath(), c.path) << (c.state ? c.state : "-");
+    EXPECT_EQ(platform::LastSessionPath(), c.path ? c.path : own_path) << (c.state ? c.state : "-");
   }
   saved_state.empty() ? unsetenv("XDG_STATE_HOME") : setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
   setenv("HOME", saved_home.c_str(), 1);
@@ -513,6 +519,22 @@ TEST(LastSessionPath, StateFolderFromTheEnvironment) {
 }  // namespace
 
 namespace {
+
+// A killed game's file ends in the NUL bytes of the room its mapping had
+// set aside: the reader takes the text before them, as if it had been cut
+// there, and nothing is left out as cut short.
+TEST(SessionFile, TheRoomAKilledGameLeftIsNoPartOfTheSession) {
+  test_support::TempDir folder;
+  const std::string path = (folder.path() / "killed.session").string();
+  const std::string text = "minefield session format 2.0\nclock 118\n100 Enter\n20 Down\n";
+  std::ofstream(path, std::ios::binary) << text << std::string(65536 - text.size(), '\0');
+  std::string error;
+  const auto session = platform::ReadSessionFile(path, error);
+  ASSERT_TRUE(session.has_value()) << error;
+  EXPECT_EQ(platform::SessionKeyScript(*session), "Enter | Down");
+  EXPECT_FALSE(session->cut_short);
+  EXPECT_TRUE(platform::SessionNotes(*session).empty());
+}
 
 // A file that can't be made, or that fails while written, is told once, in
 // a line for the entry point to print, and the rest is dropped quietly;

@@ -4,7 +4,16 @@ if(TARGET host_sdl)
   # built is still named minefield.
   add_executable(minefield_game ${CMAKE_CURRENT_SOURCE_DIR}/minefield/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/minefield/options.cpp)
   set_target_properties(minefield_game PROPERTIES OUTPUT_NAME minefield)
-  target_link_libraries(minefield_game PRIVATE shell host_sdl history minefield_warnings)
+  target_link_libraries(minefield_game PRIVATE shell host_sdl host_terminal history minefield_warnings)
+  # The window starts with what it uses and no more: the C++ library's few
+  # parts it calls are linked in (no shared library of 2 MB to load and
+  # relocate, its symbols looked up one by one), a library nothing calls is
+  # not loaded, code nothing calls is left out, and the linker's tables are
+  # laid out for quick lookups.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT MINEFIELD_SANITIZE)
+    target_link_options(minefield_game PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed LINKER:-O1
+                        LINKER:--gc-sections)
+  endif()
   # Without the build tree's pictures no folder is the build's (an empty
   # path names none).
   set(built_art ${MINEFIELD_ART_DIR})

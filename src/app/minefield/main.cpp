@@ -1,7 +1,10 @@
-// minefield: the game in an SDL2 window, its text screen in the terminal.
+// minefield: the game in an SDL2 window, its text screen in the terminal;
+// or the whole game in the terminal, its screen as pictures there.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,8 @@
 #include "history/summary.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/watch_host.h"
+#include "hosts/terminal/terminal_host.h"
+#include "hosts/terminal/watch_host.h"
 #include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
@@ -36,10 +41,36 @@ static std::vector<std::string> PictureFolders() {
 
 // --history: every kept game replayed, and the figures.
 static int History(bool paths) {
-  const std::vector<history::Game> games =
-      history::ReplayGames(platform::KeptSessions(platform::SessionsFolder()), PictureFolders());
+  std::string error;
+  const std::string folder = platform::SessionsFolder();
+  const std::vector<std::string> kept = platform::KeptSessions(folder, &error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "minefield: can't read the folder %s: %s\n", folder.c_str(), error.c_str());
+    return 1;
+  }
+  const std::vector<history::Game> games = history::ReplayGames(kept, PictureFolders());
   const std::string text = history::SummaryText(games, paths);
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The terminal plays where the window can't: no display at all, and a
+// terminal to play in, which is asked whether it shows pictures.
+static bool InTerminal(const game_options::Choices& choices) {
+  if (choices.terminal) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool display = (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+  return !display && !choices.whole_pixels && platform::terminal::TerminalAvailable();
+}
+
+// Whether both paths name one existing file (by its device and number):
+// a stat each, where std::filesystem would bring the C++ library's locales
+// into the window's start.
+static bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 int main(int argc, char** argv) {
@@ -59,6 +90,7 @@ int main(int argc, char** argv) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (choices->history) return History(choices->long_history);
+  const bool in_terminal = InTerminal(*choices);
   std::optional<platform::Session> watched;
   if (!choices->watch.empty()) {
     watched = platform::ReadSessionFile(choices->watch, error);
@@ -70,8 +102,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "minefield: %s: %s\n", choices->watch.c_str(), note.c_str());
     }
     // The same file under another name is refused too.
-    std::error_code failed;
-    if (!choices->record.empty() && std::filesystem::equivalent(choices->watch, choices->record, failed)) {
+    if (!choices->record.empty() && SameFile(choices->watch, choices->record)) {
       std::fprintf(stderr, "minefield: --record would write over the session --watch plays\n");
       return 2;
     }
@@ -84,17 +115,33 @@ int main(int argc, char** argv) {
   // A failure outside the program's own steps (no memory, no thread) ends
   // it with one line and status 1, never an abort.
   try {
-    platform::sdl::SdlHost window;
-    window.set_whole_pixels(choices->whole_pixels);
-    window.set_palette(*choices->palette);
-    platform::Host* host = &window;
-    std::unique_ptr<platform::sdl::WatchHost> watch;
-    if (watched) {
-      watch = std::make_unique<platform::sdl::WatchHost>(window, std::move(*watched), choices->speed);
+    std::unique_ptr<platform::terminal::TerminalHost> terminal;
+    std::unique_ptr<platform::sdl::SdlHost> window;
+    platform::Host* host = nullptr;
+    if (in_terminal) {
+      terminal = std::make_unique<platform::terminal::TerminalHost>();
+      host = terminal.get();
+    } else {
+      window = std::make_unique<platform::sdl::SdlHost>();
+      window->set_whole_pixels(choices->whole_pixels);
+      window->set_palette(*choices->palette);
+      host = window.get();
+    }
+    std::unique_ptr<platform::Host> watch;
+    if (watched && terminal != nullptr) {
+      watch = std::make_unique<platform::terminal::WatchHost>(*terminal, std::move(*watched), choices->speed);
+      host = watch.get();
+    } else if (watched) {
+      watch = std::make_unique<platform::sdl::WatchHost>(*window, std::move(*watched), choices->speed);
       host = watch.get();
     }
     // Every game is kept unless asked not to, or a session is watched.
     const std::string& record = choices->record;
+    if (!record.empty() && platform::IsKeptGame(record)) {
+      std::fprintf(stderr, "minefield: --record would write over a kept game (%s); name another file\n",
+                   record.c_str());
+      return 2;
+    }
     const bool keep = record.empty() && !choices->no_record && !watched && !platform::SessionsFolder().empty();
     std::unique_ptr<platform::SessionFile> file;
     std::unique_ptr<platform::SessionWriter> writer;
@@ -120,14 +167,23 @@ int main(int argc, char** argv) {
         writer = std::make_unique<platform::SessionWriter>([&file](std::string_view text) { file->Write(text); },
                                                            started, from);
         recorder = std::make_unique<platform::RecordingHost>(*host, *writer);
+        recorder->SetGatheredFile(file.get());
         host = recorder.get();
       }
     }
-    return platform::RunProgram(*host, MinefieldProgram).status;
+    const int status = platform::RunProgram(*host, MinefieldProgram).status;
+    // A game that never had its screen (no display) was no game: not kept.
+    if (keep && recorder != nullptr && !recorder->screen_opened()) {
+      const std::string path = file->path();
+      recorder.reset();
+      file.reset();
+      platform::ForgetKeptSession(path, platform::SessionsFolder(), platform::LastSessionPath(), report);
+    }
+    return status;
   } catch (const std::exception& failure) {
-    platform::sdl::ReportError(failure.what());
+    platform::ReportError(failure.what());
   } catch (...) {
-    platform::sdl::ReportError("an unknown failure");
+    platform::ReportError("an unknown failure");
   }
   return 1;
 }

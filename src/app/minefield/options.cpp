@@ -48,6 +48,10 @@ bool CheckTogether(const Choices& c, std::string& error) {
   if (c.no_record && !c.record.empty()) error = "--record and --no-record together";
   if (c.speed_given && c.watch.empty()) error = "--speed is for --watch";
   if (!c.watch.empty() && c.watch == c.record) error = "--record would write over the session --watch plays";
+  if (c.history && (!c.watch.empty() || !c.record.empty() || c.no_record)) {
+    error = "--history lists the games kept and plays none: no --watch, --record or --no-record with it";
+  }
+  if (c.terminal && c.whole_pixels) error = "--whole-pixels is for the window: the terminal shows whole pixels always";
   if (c.long_history && !c.history) error = "--long is for --history";
   return error.empty();
 }
@@ -68,6 +72,8 @@ const Option kOptions[] = {
      [](Choices& c, auto, auto, std::string&) { return c.history = true; }},
     {"--long", "", "with --history: each game's file too",
      [](Choices& c, auto, auto, std::string&) { return c.long_history = true; }},
+    {"--terminal", "", "play in this terminal (kitty graphics or sixel), not in a window",
+     [](Choices& c, auto, auto, std::string&) { return c.terminal = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
     {"--palette", "NAME", "show the colours in the palette NAME (below)", &PaletteNamed},
@@ -112,6 +118,13 @@ std::string Usage() {
       "The window's own keys: F11 or Alt+Enter for full screen and back;\n"
       "Ctrl+Pause (Ctrl+Break) or the close button ends the game at once.\n"
       "\n"
+      "In a terminal (--terminal, or by itself where there is no X or Wayland\n"
+      "display and standard input and output are a terminal): the screen as\n"
+      "pictures, by the kitty graphics protocol (kitty, WezTerm, Konsole,\n"
+      "Ghostty) or sixel (xterm -ti vt340, foot, mlterm), scaled by whole\n"
+      "multiples; Ctrl+C ends the game at once. A terminal that shows neither\n"
+      "ends it with a line saying so, as no display does.\n"
+      "\n"
       "Palettes (--palette; only what the window shows changes, never a\n"
       "session or the replay runner's pictures):\n";
   for (const platform::Palette& palette : platform::kPalettes) {
@@ -129,15 +142,16 @@ std::string Usage() {
       "\n"
       "Every game is recorded as it goes and kept, in\n"
       "$XDG_STATE_HOME/minefield/sessions/ (~/.local/state/minefield/...), one\n"
-      "file a game named by its start; last-session there is the newest. The\n"
-      "newest 10,000 games or 50 MB are kept. minefield --history lists them;\n"
-      "minefield-replay --session FILE replays one.\n"
+      "file a game named by its start; last-session beside that folder is the\n"
+      "newest. The 10,000 games or 50 MB played last are kept. minefield\n"
+      "--history lists them; minefield-replay --session FILE replays one.\n"
       "\n"
       "Exit status:\n"
       "  0    QUIT chosen in the main menu\n"
-      "  1    no graphics screen (no display)\n"
+      "  1    no graphics screen (no display, a terminal without pictures)\n"
       "  2    a command line it can't use\n"
-      "  255  Ctrl+Break, the window's close button, SIGINT or SIGTERM\n"
+      "  255  Ctrl+Break, the window's close button, SIGINT or SIGTERM (and\n"
+      "       in the terminal Ctrl+C, SIGHUP)\n"
       "  100  a picture ended before its last pixel (other codes: the\n"
       "       system's error number for a picture that could not be read)\n";
   return text;

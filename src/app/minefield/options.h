@@ -24,6 +24,7 @@ struct Choices {
   bool whole_pixels = false;                                   // the picture only at whole multiples
   const platform::Palette* palette = &platform::kPalettes[0];  // what the window shows the colours in
   bool history = false;                                        // list the kept games and their figures
+  bool terminal = false;                                       // in this terminal, not a window
   bool long_history = false;                                   // ... with each game's file
 };
 

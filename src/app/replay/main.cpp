@@ -1,8 +1,10 @@
 // minefield-replay: runs the whole game on the headless host, for tests, bug
 // reports and screenshots.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -13,15 +15,38 @@
 
 static int Replay(int argc, char** argv);
 
+// Writes text on standard output; false when any of it is lost (a full
+// disk, a closed pipe), however much of it went before.
+static int lost_output_error = 0;
+static bool WriteStandardOutput(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const bool flushed = std::fflush(stdout) == 0;
+  if (written && flushed && std::ferror(stdout) == 0) return true;
+  lost_output_error = errno;
+  return false;
+}
+
+// Says that standard output was lost, as every output is told.
+static int LostStandardOutput() {
+  std::fprintf(stderr, "minefield-replay: cannot write the standard output%s%s\n", lost_output_error != 0 ? ": " : "",
+               lost_output_error != 0 ? std::strerror(lost_output_error) : "");
+  return 2;
+}
+
 // The games of the sessions named and each level's figures, on standard
-// output; status 1 when a session could not be read.
+// output; status 1 when a session could not be read (each told on standard
+// error too), 2 when the list is lost.
 static int Summary(const replay::Options& options, const std::vector<std::string>& files, bool json) {
   const std::vector<history::Game> games = history::ReplayGames(files, {options.art_dir});
   bool unread = false;
-  for (const history::Game& game : games) unread |= !game.error.empty();
+  for (const history::Game& game : games) {
+    if (game.error.empty()) continue;
+    unread = true;
+    std::fprintf(stderr, "minefield-replay: %s: %s\n", platform::Shown(game.path).c_str(), game.error.c_str());
+  }
   const std::string text = json ? history::SummaryJson(games) : history::SummaryText(games);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) return 2;
+  if (!WriteStandardOutput(text)) return LostStandardOutput();
   return unread ? 1 : 0;
 }
 
@@ -64,19 +89,18 @@ static int Replay(int argc, char** argv) {
       return 2;
     }
   }
-  const auto options = replay::ParseArguments(args, error);
+  const auto options = replay::ParseArguments(args, error, !summary.empty());
   if (!options) {
     std::fprintf(stderr, "minefield-replay: %s\n", error.c_str());
     return 2;
   }
   if (options->show_help) {
-    const std::string usage = replay::Usage();
-    std::fwrite(usage.data(), 1, usage.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return WriteStandardOutput(replay::Usage()) ? 0 : LostStandardOutput();
   }
   if (options->show_version) {
-    std::printf("minefield-replay %s\n", std::string(platform::GameVersion()).c_str());
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return WriteStandardOutput("minefield-replay " + std::string(platform::GameVersion()) + "\n")
+               ? 0
+               : LostStandardOutput();
   }
   if (!summary.empty()) return Summary(*options, summary, json);
   for (size_t start = 0; start < options->session_note.size();) {
@@ -92,13 +116,11 @@ static int Replay(int argc, char** argv) {
       return 2;
     }
     if (!note.empty()) std::fprintf(stderr, "minefield-replay: %s\n", note.c_str());
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return WriteStandardOutput(line) ? 0 : LostStandardOutput();
   }
   try {
     replay::Result result = replay::Run(*options);
-    const size_t written = std::fwrite(result.standard_output.data(), 1, result.standard_output.size(), stdout);
-    if ((written != result.standard_output.size() || std::fflush(stdout) != 0) && result.write_error.empty()) {
+    if (!WriteStandardOutput(result.standard_output) && result.write_error.empty()) {
       result.write_error = "cannot write the program's standard output";
     }
     if (!result.write_error.empty()) {

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "app/art_folder.h"
 #include "app/command_line.h"
@@ -44,27 +48,33 @@ static bool LoadSession(Options& options, std::string& error) {
   const std::vector<std::string> other = history::OtherPictures(*session, {options.art_dir});
   if (!other.empty()) {
     std::string names;
-    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + platform::Shown(name);
     AddNote(options, "played with other pictures than these (" + names + "): the replay may differ from the game");
   }
   options.played = std::move(*session);
   return true;
 }
 
-// A key script from a file, read as a session is: at most so many bytes.
-static bool LoadKeysFile(Options& options, std::string& error) {
-  const platform::WholeFile whole =
-      platform::ReadWholeFile(options.keys_file, platform::kMostSessionBytes, platform::Opening::Wait);
-  if (whole.result == platform::WholeFileRead::Unopened) {
-    error = "--keys-file: can't read '" + options.keys_file + "'";
+// The text of a file an option names, read as a session is: at most so
+// many bytes; false with the reason in error.
+static bool ReadOptionFile(const char* option, const std::string& path, std::string& text, std::string& error) {
+  const platform::WholeFile whole = platform::ReadWholeFile(path, platform::kMostSessionBytes, platform::Opening::Wait);
+  if (whole.result == platform::WholeFileRead::TooLarge) {
+    error = std::string(option) + ": can't read '" + path + "': larger than " +
+            std::to_string(platform::kMostSessionBytes >> 20) + " MB, more than a session";
     return false;
   }
   if (whole.result != platform::WholeFileRead::Read) {
-    error = "--keys-file: '" + options.keys_file + "' can't be read whole, or is larger than a session";
+    error = std::string(option) + ": can't read '" + path + "': " + std::strerror(whole.error);
     return false;
   }
-  options.keys.assign(whole.bytes.begin(), whole.bytes.end());
+  text.assign(whole.bytes.begin(), whole.bytes.end());
   return true;
+}
+
+// A key script from a file.
+static bool LoadKeysFile(Options& options, std::string& error) {
+  return ReadOptionFile("--keys-file", options.keys_file, options.keys, error);
 }
 
 // The game's own pictures: the build's for the runner built there, else the
@@ -213,11 +223,32 @@ bool Clock(Parsed& p, std::string_view name, std::string_view value, std::string
   return true;
 }
 
+// The clock's readings from a file, written as --clock takes them (white
+// space at either end is no part of them).
+bool ClockFile(Parsed& p, std::string_view, std::string_view value, std::string& error) {
+  p.clock_given = true;
+  p.options.clock_file = value;
+  std::string text;
+  if (!ReadOptionFile("--clock-file", p.options.clock_file, text, error)) return false;
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  const std::string_view readings =
+      first == std::string::npos ? std::string_view()
+                                 : std::string_view(text).substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+  std::optional<std::vector<uint32_t>> clock = platform::ReadClock(readings, error);
+  if (!clock) {
+    error = "--clock-file: '" + p.options.clock_file + "' " + error;
+    return false;
+  }
+  p.clock = std::move(*clock);
+  return true;
+}
+
 using Option = command_line::Option<Parsed>;
 const Option kOptions[] = {
     {"--art", "DIR", "read the pictures from DIR (by default the game's own)", &Given<&Options::art_dir>},
     {"--seed", "N", "the clock's k-th reading is N + k hundredths", &Seed},
     {"--clock", "A,B,...", "the clock's readings in order, then on from the last", &Clock},
+    {"--clock-file", "FILE", "read the clock's readings from FILE, as --clock gives them", &ClockFile},
     {"--keys", "SCRIPT", "what the player types (see the manual page)",
      [](Parsed& p, auto, auto keys, std::string&) {
        p.options.keys = keys;
@@ -270,13 +301,21 @@ std::string Usage() {
          "2 for a command line it can't use or an output it can't write.\n";
 }
 
-std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error, bool summary) {
   Parsed parsed;
   parsed.options.art_dir = DefaultArtFolder();
   const std::vector<std::string_view> words(args.begin(), args.end());
   if (!command_line::Parse<Parsed>(kOptions, words, parsed, error)) return std::nullopt;
   Options& options = parsed.options;
   if (options.show_help || options.show_version) return options;
+  // The summary replays its sessions in memory: nothing else is run or
+  // written, so nothing else is taken.
+  if (summary && (parsed.keys_given || parsed.seed_given || parsed.clock_given || !options.session.empty() ||
+                  options.verify || options.print_command || options.no_graphics || !options.screen_png.empty() ||
+                  !options.frames_dir.empty() || !options.console_txt.empty() || !options.report_txt.empty())) {
+    error = "--summary replays the sessions after it and writes only its list: of the options, only --art goes with it";
+    return std::nullopt;
+  }
   if (!options.session.empty() && (parsed.keys_given || parsed.seed_given || parsed.clock_given)) {
     error = "--session gives the keys and the clock: no --keys, --seed or --clock with it";
     return std::nullopt;
@@ -310,6 +349,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     error = "--art: '" + options.art_dir + "' is not a folder";
     return std::nullopt;
   }
+  if (summary) return options;
   // Two outputs on one path would leave only the last one there; a frame's
   // name in the frames folder is one path with a frame.
   const std::pair<const char*, const std::string*> outputs[] = {{"--screen", &options.screen_png},
@@ -339,11 +379,39 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
   };
   for (const auto& [option, path] : outputs) {
     if (path->empty() || path == &options.frames_dir) continue;
+    // A descriptor handed over (a socket too, which can't be opened by
+    // name) is written as it is: it must be open for writing.
+    if (const int handed = HandedDescriptor(*path); handed >= 0) {
+      const int mode = fcntl(handed, F_GETFL) & O_ACCMODE;
+      if (mode != O_WRONLY && mode != O_RDWR) return refuse(std::string(option) + ": cannot write '" + *path + "'");
+      continue;
+    }
     std::error_code failed;
     const bool existed = std::filesystem::exists(*path, failed);
     std::ofstream probe(*path, std::ios::binary | std::ios::app);
     if (!probe) return refuse(std::string(option) + ": cannot write '" + *path + "'");
-    if (!existed) made.emplace_back(*path);
+    // What was made goes on a refusal: the file, not a link to it.
+    if (!existed) made.emplace_back(std::filesystem::weakly_canonical(*path, failed));
+  }
+  // Made, the files are one when they are one file, however spelled: a
+  // folder that ignores case (A.TXT and a.txt) shows it only now.
+  for (size_t a = 0; a < std::size(outputs); ++a) {
+    for (size_t b = a + 1; b < std::size(outputs); ++b) {
+      const std::string& first = *outputs[a].second;
+      const std::string& second = *outputs[b].second;
+      if (first.empty() || second.empty() || outputs[b].second == &options.frames_dir || HandedDescriptor(first) >= 0 ||
+          HandedDescriptor(second) >= 0) {
+        continue;
+      }
+      struct stat one {};
+      struct stat other {};
+      if (stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && S_ISREG(one.st_mode) &&
+          one.st_dev == other.st_dev && one.st_ino == other.st_ino) {
+        std::string why = std::string(outputs[a].first) + " and " + outputs[b].first;
+        why.append(" name one file, '").append(first).append("' and '").append(second).append("'");
+        return refuse(why);
+      }
+    }
   }
   if (!options.frames_dir.empty()) {
     std::error_code failed;
@@ -374,15 +442,28 @@ static FILE* OpenOutput(const std::string& path) {
   return out;
 }
 
+// libpng's own messages stay unsaid: the runner tells the failure in its
+// one line.
+[[noreturn]] static void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void PngWarning(png_structp, png_const_charp) {}
+
 bool WriteScreenPng(const std::string& path) {
   FILE* file = OpenOutput(path);
   if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // A file of its own that failed goes: no empty or cut picture is left
+  // (a later run would keep it as a frame).
+  struct stat st {};
+  const bool own_file = HandedDescriptor(path) < 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  const auto fail = [&] {
+    if (own_file) unlink(path.c_str());
+    return false;
+  };
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, &PngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    return false;
+    return fail();
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -397,7 +478,7 @@ bool WriteScreenPng(const std::string& path) {
   for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, platform::Screen.pixels[y]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return std::fclose(file) == 0 || fail();
 }
 
 static std::string Quoted(const std::string& word) {
@@ -447,17 +528,54 @@ bool PrintedCommand(const Options& options, std::string& line, std::string& note
   const std::string keys = KeysText(options);
   line = CommandLine(options, keys);
   if (line.size() <= kMostCommandBytes || options.session.empty()) return true;
-  const std::string keys_path = options.session + ".keys";
-  std::ofstream out(keys_path, std::ios::binary | std::ios::trunc);
-  out << keys << '\n';
-  out.close();
-  if (!out) {
-    error = "the keys are too many for one command line, and '" + keys_path + "' can't be written";
+  // The files go beside the session, which must be a file of its own name
+  // (not /dev/stdin, nor a pipe).
+  struct stat session {};
+  if (HandedDescriptor(options.session) >= 0 || stat(options.session.c_str(), &session) != 0 ||
+      !S_ISREG(session.st_mode)) {
+    error = "the keys or the clock readings are too many for one command line, and '" + options.session +
+            "' is not a file to put them beside: give the session as a file";
     return false;
   }
-  line = CommandLine(options, "");
-  line.insert(line.size() - 1, " --keys-file " + Quoted(keys_path));
-  note = "the keys are too many for one command line: they are in " + keys_path;
+  Options shorter = options;
+  std::string shorter_keys = keys;
+  std::string added;  // the options that read the files
+  std::string where;  // what went where, for the note
+  // The longer of the keys and the clock readings goes into a file beside
+  // the session, then the other too when the line is still too long.
+  const auto move_out = [&](const char* what, const char* suffix, const char* option, const std::string& text) {
+    const std::string path = options.session + suffix;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text << '\n';
+    out.close();
+    if (!out) {
+      error = std::string("the ") + what + " are too many for one command line, and '" + path + "' can't be written";
+      return false;
+    }
+    added += std::string(" ") + option + " " + Quoted(path);
+    where += (where.empty() ? "the " : " and the ") + std::string(what) + " are in " + path;
+    return true;
+  };
+  std::string clock;
+  for (const uint32_t reading : options.played.clock) clock += (clock.empty() ? "" : ",") + std::to_string(reading);
+  const auto move_keys = [&] {
+    if (shorter_keys.empty()) return true;
+    shorter_keys.clear();
+    return move_out("keys", ".keys", "--keys-file", keys);
+  };
+  const auto move_clock = [&] {
+    if (shorter.played.clock.empty()) return true;
+    shorter.played.clock.clear();
+    shorter.seed = 0;
+    return move_out("clock readings", ".clock", "--clock-file", clock);
+  };
+  const auto too_long = [&] { return CommandLine(shorter, shorter_keys).size() + added.size() > kMostCommandBytes; };
+  const bool keys_first = keys.size() >= clock.size();
+  if (!(keys_first ? move_keys() : move_clock())) return false;
+  if (too_long() && !(keys_first ? move_clock() : move_keys())) return false;
+  line = CommandLine(shorter, shorter_keys);
+  line.insert(line.size() - 1, added);
+  note = "too many for one command line: " + where;
   return true;
 }
 

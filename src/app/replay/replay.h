@@ -21,6 +21,8 @@ struct Options {
   platform::Session played;
   // --seed: the clock's first reading when played has none.
   uint32_t seed = 0;
+  // --clock-file: the file the clock's readings were read from.
+  std::string clock_file;
   // --keys as given, for the printed command line.
   std::string keys;
   // --session: the file that gave the clock and the keys; a note for the
@@ -52,8 +54,9 @@ struct Options {
 };
 
 // Parses the command line; on a bad argument returns nothing with the
-// reason in error.
-std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error);
+// reason in error. summary: the line of --summary, which takes only --art
+// and opens no output.
+std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string& error, bool summary = false);
 
 // What --help prints.
 std::string Usage();
@@ -74,8 +77,10 @@ Result Run(const Options& options);
 std::string CommandLine(const Options& options);
 // As CommandLine; when the keys are too many for a command line (the
 // system takes 128 KiB of arguments), they are written to the session's
-// name with ".keys" added, and the line reads them with --keys-file. note
-// says so; false with why in error when that file can't be written.
+// name with ".keys" added, and the line reads them with --keys-file; when
+// the clock's readings are too, to ".clock", read with --clock-file. note
+// says so; false with why in error when a file can't be written, or the
+// session is no file to write beside (/dev/stdin).
 bool PrintedCommand(const Options& options, std::string& line, std::string& note, std::string& error);
 
 // --verify: whether the run that ended so reproduced the session's recorded

@@ -172,7 +172,7 @@ function downloadGame() {
 }
 
 function copyGameLink() {
-  const link = replayLink(lastGameText(game));
+  const link = replayLink(lastGameText(game), session.noGraphics);
   if (link) copyLink(link, setStatus);
 }
 

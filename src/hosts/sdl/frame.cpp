@@ -144,6 +144,12 @@ void FramePainter::Prepare(const SDL_Surface* surface) {
       staging_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
     }
     for (int c = 0; c < 256; ++c) mapped_[c] = PaletteColour(*palette_, static_cast<uint8_t>(c)) | alpha_;
+    for (int i = 0; i < 256; ++i) {
+      const uint64_t a = mapped_[i & 15];
+      const uint64_t b = mapped_[i >> 4];
+      pairs_[i] = a | b << 32;
+      quads_[i] = {a | a << 32, b | b << 32};
+    }
     if (!layout_.whole) {
       BuildTaps(kScreenWidth, layout_.width, layout_.scale, columns_);
       BuildTaps(kScreenHeight, layout_.height, layout_.scale, rows_);
@@ -215,16 +221,46 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
     int copies = s - (x0 - layout_.left) % s;
     if (s == 1) {
       const uint8_t* in = row + sx;
-      for (int n = x1 - x0; n > 0; --n) *out++ = mapped[*in++];
+      const int n = x1 - x0;
+      int i = 0;
+      // Eight screen pixels at a time, as four pairs, while all are of the
+      // 16 colours; any other colour number one by one.
+      for (; i + 8 <= n; i += 8) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, in + i, 8);
+        if ((eight & 0xF0F0F0F0F0F0F0F0U) != 0) {
+          for (int k = 0; k < 8; ++k) out[i + k] = mapped[in[i + k]];
+          continue;
+        }
+        for (int k = 0; k < 4; ++k) {
+          const uint64_t two = eight >> (16 * k);
+          std::memcpy(out + i + 2 * k, &pairs_[(two & 0x0F) | ((two >> 4) & 0xF0)], 8);
+        }
+      }
+      for (; i < n; ++i) out[i] = mapped[in[i]];
     } else if (s == 2 && copies == 2) {
-      // The window at twice the screen, a pixel's two copies in one store.
-      const int pairs = (x1 - x0) / 2;
-      for (int i = 0; i < pairs; ++i) {
-        const uint64_t value = mapped[row[sx + i]];
+      // The window at twice the screen, a pixel's two copies in one store,
+      // two pixels' four in one where both are of the 16 colours.
+      const int pixels_in = (x1 - x0) / 2;
+      const uint8_t* in = row + sx;
+      int i = 0;
+      for (; i + 2 <= pixels_in; i += 2) {
+        if (((in[i] | in[i + 1]) & 0xF0) == 0) {
+          std::memcpy(out + 2 * i, &quads_[in[i] | in[i + 1] << 4], 16);
+        } else {
+          for (int k = 0; k < 2; ++k) {
+            const uint64_t value = mapped[in[i + k]];
+            const uint64_t both = value | value << 32;
+            std::memcpy(out + 2 * (i + k), &both, 8);
+          }
+        }
+      }
+      for (; i < pixels_in; ++i) {
+        const uint64_t value = mapped[in[i]];
         const uint64_t both = value | value << 32;
         std::memcpy(out + 2 * i, &both, 8);
       }
-      if ((x1 - x0) % 2 != 0) out[2 * pairs] = mapped[row[sx + pairs]];
+      if ((x1 - x0) % 2 != 0) out[2 * pixels_in] = mapped[in[pixels_in]];
     } else {
       for (int x = x0; x < x1; ++sx, copies = s) {
         const int n = std::min(x1 - x, copies);

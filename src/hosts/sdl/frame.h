@@ -94,6 +94,13 @@ class FramePainter {
   SDL_Surface* staging_ = nullptr;
   uint32_t alpha_ = 0;         // the surface's alpha bits, set in every pixel
   uint32_t mapped_[256] = {};  // colour numbers as 0xRRGGBB, with alpha_
+  // Two neighbours of the 16 colours a screen holds at once, a | b << 4:
+  // at 1x their two surface pixels in one store, at 2x their four.
+  uint64_t pairs_[256] = {};
+  struct Quad {
+    uint64_t first, second;
+  };
+  Quad quads_[256] = {};
   std::vector<Tap> columns_, rows_;
   std::vector<uint32_t> upper_, lower_;  // rows scaled along x, being blended
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/sdl/keymap.h"
+#include "session/key_script.h"
 
 namespace platform::sdl {
 
@@ -245,10 +246,18 @@ void SdlHost::WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILEN
 // The window goes; what the text screen holds last (a "^C", the graphics
 // error line, the closing screen) stays in the terminal, or, with output
 // that is no terminal, its lines not shown before go there as plain text.
-void SdlHost::Finish(const ProgramEnd&, const Frame& last) {
+void SdlHost::Finish(const ProgramEnd& end, const Frame& last) {
   CloseWindow();
   terminal_.ShowAtEnd(*last.text);
   Terminal::Restore();
+  // A run-time error (any status but QUIT's, no graphics' and a break's) is
+  // about the picture read last: the DOS line stands, the file is named.
+  if (!end.waiting && end.status != 0 && end.status != 1 && end.status != 255 && !last_file_.empty()) {
+    ReportError("the picture " + Shown(last_file_) + " could not be read (run-time error " +
+                std::to_string(end.status) + ")");
+  }
 }
+
+void SdlHost::FileOpened(std::string_view, std::string_view path, const uint8_t*, size_t) { last_file_ = path; }
 
 }  // namespace platform::sdl

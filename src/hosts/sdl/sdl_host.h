@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -29,6 +30,8 @@ class SdlHost : public Host {
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override;
   void Finish(const ProgramEnd& end, const Frame& last) override;
+  // The last file opened: the one a run-time error at the end is about.
+  void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override;
 
   // Only whole multiples of the screen in the window (--whole-pixels).
   void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
@@ -69,6 +72,7 @@ class SdlHost : public Host {
   // The mouse and the game controllers, as keys.
   PointerInput input_;
   bool game_keys_ignored_ = false;
+  std::string last_file_;
 };
 
 }  // namespace platform::sdl

@@ -7,33 +7,14 @@
 #include <string_view>
 
 #include "dos/host.h"
+#include "hosts/text_terminal.h"
 
 namespace platform::sdl {
-
-// The text screen as terminal output, on the lines below what the terminal
-// shows: its rows down to the last that holds something or the cursor, in
-// their colours, code page 866 as UTF-8, the terminal's cursor left where
-// the text screen has it. previous_cursor_row is the row of the text
-// screen that the terminal's cursor was left on by the last showing, or -1
-// when nothing was shown: then the rows shown before are drawn over.
-std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor_row);
-
-// The rows of the text screen that were not shown before, as plain UTF-8
-// lines, trailing blanks dropped, blank rows left out: what a reader of
-// output that is no terminal gets of the text screen at the end.
-std::string NewLinesAsPlainText(const TextScreen& console, const TextScreen& shown);
-
-// Writes the whole text to fd, going on after an interrupted write; stops
-// quietly at an error, since nothing could show one. A closed pipe raises
-// no SIGPIPE.
-void WriteAll(int fd, std::string_view text);
-// "minefield: reason" as a line on standard error.
-void ReportError(std::string_view reason);
 
 class Terminal {
  public:
   // Standard input being a terminal makes the closing screen wait; standard
-  // output being one shows the text screen there.
+  // output being one shows the text screen there, else that terminal does.
   Terminal();
   ~Terminal();
   Terminal(const Terminal&) = delete;
@@ -66,6 +47,9 @@ class Terminal {
  private:
   bool input_;
   bool output_;
+  // Where the text screen is shown: standard output when it is a terminal,
+  // else the terminal the keys come from; -1 for none.
+  int screen_fd_ = -1;
   bool shown_ = false;
   TextScreen last_{};
 };

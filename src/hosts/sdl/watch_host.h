@@ -23,6 +23,9 @@ class WatchHost : public Host {
   uint32_t ClockHundredths() override;
   void WriteStandardOutput(std::string_view text) override { window_.WriteStandardOutput(text); }
   void Finish(const ProgramEnd& end, const Frame& last) override { window_.Finish(end, last); }
+  void FileOpened(std::string_view name, std::string_view path, const uint8_t* bytes, size_t size) override {
+    window_.FileOpened(name, path, bytes, size);
+  }
 
  private:
   SdlHost& window_;

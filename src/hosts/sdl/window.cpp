@@ -71,6 +71,12 @@ bool GameWindow::Open() {
   // No key the game takes is composed, so an empty table serves, unless
   // the player named a table of their own.
   setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // With no Wayland display to be had (neither its name nor the runtime
+  // folder its socket is in), SDL isn't sent to look for one: the Wayland
+  // library would print a line of its own.
+  const bool no_wayland = std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+                          std::getenv("XDG_RUNTIME_DIR") == nullptr;
+  if (no_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   // Only the last attempt's reason is told.
   std::string reason;
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
@@ -80,7 +86,7 @@ bool GameWindow::Open() {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      reason = SdlReason("no display");
+      reason = no_wayland ? "no display to open a window on" : SdlReason("no display");
       break;
     }
     if (!ShowsOnAScreen()) {
@@ -92,7 +98,8 @@ bool GameWindow::Open() {
     if (window_ == nullptr) SDL_Quit();
   }
   if (window_ == nullptr) {
-    ReportError(reason);
+    if (reason != told_) ReportError(reason);
+    told_ = reason;
     return false;
   }
   SDL_StartTextInput();
@@ -112,10 +119,14 @@ void GameWindow::Close() {
   SDL_Quit();
 }
 
-void GameWindow::Repaint() {
+void GameWindow::Repaint(bool surface_changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  painter_.PaintWhole(surface, shown_->pixels);
+  const Painted now{surface, surface->pixels, surface->w, surface->h};
+  if (surface_changed || !(now == painted_whole_)) {
+    painter_.PaintWhole(surface, shown_->pixels);
+    painted_whole_ = now;
+  }
   SDL_UpdateWindowSurface(window_);
   touched_display = true;
 }
@@ -126,7 +137,7 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
     SDL_ShowWindow(window_);
     shown_once_ = true;
-    Repaint();
+    Repaint(true);
     return;
   }
   ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
@@ -165,7 +176,13 @@ static bool RepaintQueued(SDL_Window* window) {
 void GameWindow::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (shown_once_ && !RepaintQueued(window_)) Repaint();
+  // The request talked to the display, which may have read the new size's
+  // events off the connection already: the next wait looks at them before
+  // it sleeps on the connection (a window manager grants the full screen a
+  // moment later; nothing else would wake the game until a key).
+  touched_display = true;
+  painted_whole_ = {};
+  if (shown_once_ && !RepaintQueued(window_)) Repaint(true);
 }
 
 bool GameWindow::ScreenPoint(int window_x, int window_y, int& x, int& y) const {
@@ -187,9 +204,11 @@ bool GameWindow::ScreenPoint(int window_x, int window_y, int& x, int& y) const {
 }
 
 void GameWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
+  // A new size is a new surface to paint whole, whichever event repaints.
+  if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) painted_whole_ = {};
   if (shown_once_ && (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
       !RepaintQueued(window_)) {
-    Repaint();
+    Repaint(false);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dos/host.h"
@@ -48,11 +49,17 @@ class GameWindow {
   bool touched_display = false;
 
  private:
-  void Repaint();
+  // The window shown whole: the frame painted into the surface again only
+  // when the surface may not hold it (a new size, a new surface); an expose
+  // alone presents what the surface holds.
+  void Repaint(bool surface_changed);
 
   SDL_Window* window_ = nullptr;
   int display_fd_ = -1;
   bool shown_once_ = false;
+  // The reason told when the window couldn't be opened: a program that
+  // asks again hears it once.
+  std::string told_;
   // The frame on the window, for repainting it whole without showing a
   // half-drawn screen.
   struct ShownFrame {
@@ -60,6 +67,14 @@ class GameWindow {
   };
   std::unique_ptr<ShownFrame> shown_;
   FramePainter painter_;
+  // The surface the shown frame was last painted into whole, and its size:
+  // while SDL hands over the same one, it still holds the frame.
+  struct Painted {
+    const SDL_Surface* surface = nullptr;
+    const void* pixels = nullptr;
+    int w = 0, h = 0;
+    bool operator==(const Painted&) const = default;
+  } painted_whole_;
   std::vector<ScreenRect> parts_;
   std::vector<SDL_Rect> painted_;
 };

@@ -8,7 +8,8 @@
 // take over, each key event a burst, on the same clock. A watched session
 // (a session file dropped on the page) runs as the window's --watch runs
 // it: each look's keys at the moment they came, the session's clock
-// readings; then the keyboard and the clock are the player's.
+// readings; then the keyboard and the clock are the player's. Both are
+// played by a SessionPlayer (session/player.h).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -188,4 +188,138 @@ INSTANTIATE_TEST_SUITE_P(
                                      "--screen /dev/null --console /dev/null --report /dev/null", ">/dev/null", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text that came from a file (a session's start, its path, a picture's name)
+// reaches the terminal as printable bytes, the others as \xNN, in every
+// message and list that shows it.
+struct FileTextCase {
+  const char* name;
+  const char* file_name;  // of the session, in the test's folder
+  const char* session;
+  const char* args;  // before the session's path
+  const char* shown;
+};
+
+class FileText : public Binary, public ::testing::WithParamInterface<FileTextCase> {};
+
+TEST_P(FileText, ReachesTheTerminalAsPrintableBytes) {
+  const FileTextCase& c = GetParam();
+  const auto session = art_.path() / c.file_name;
+  std::ofstream(session, std::ios::binary) << c.session;
+  std::string said;
+  RunBinary("--art " + art_.path().string() + " " + c.args + " '" + session.string() + "'", &said);
+  for (const char byte : said) {
+    EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << "a control byte in: " << said;
+  }
+  EXPECT_NE(said.find(c.shown), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, FileText,
+    ::testing::Values(
+        FileTextCase{"SummaryOfAStart", "s",
+                     "minefield session format 2.0\nstarted \x1b]0;PWNED\x07\x1b[31m2026-01-01T00:00:00+0000\n1 x\n",
+                     "--summary", R"(\x1b]0;PWNED\x07\x1b[31m2026)"},
+        FileTextCase{"SummaryOfAPath", "s\x1b[31m\\", "minefield session format 2.0\n1 x\n", "--summary",
+                     R"(s\x1b[31m\\)"},
+        FileTextCase{"APathThatCantBeRead", "s\x1b[31m", "not a session\n", "--summary", R"(s\x1b[31m)"},
+        FileTextCase{"OtherPicturesNamed", "s",
+                     "minefield session format 2.0\npicture \x1b]0;PWNED\x07.vlk "
+                     "xxh128:00000000000000000000000000000000\n1 x\n",
+                     "--verify --session", R"(\x1b]0;PWNED\x07.vlk)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the runner writes on standard output (a summary's list, a
+// printed command, its help), lost on the way is told, status 2, however
+// much of it went before the loss.
+struct LostListCase {
+  const char* name;
+  const char* args;      // SESSIONS: many sessions' paths, LONG: a long session
+  const char* redirect;  // BROKEN: a pipe nobody reads
+};
+
+class LostList : public Binary, public ::testing::WithParamInterface<LostListCase> {};
+
+TEST_P(LostList, IsToldWithStatus2) {
+  std::string sessions;
+  for (int i = 0; i < 200; ++i) {
+    const auto path = art_.path() / std::string("s").append(std::to_string(i));
+    std::ofstream(path) << "minefield session format 2.0\nstarted 2026-01-01T00:00:00+0000\n1 x\n";
+    sessions.append(" ").append(path.string());
+  }
+  std::string long_keys = "minefield session format 2.0\n1 x\n";
+  for (int i = 0; i < 30000; ++i) long_keys += "1 Right\n";
+  std::ofstream(art_.path() / "long") << long_keys;
+  std::string args = GetParam().args;
+  if (const size_t at = args.find("SESSIONS"); at != std::string::npos) args.replace(at, 8, sessions);
+  if (const size_t at = args.find("LONG"); at != std::string::npos)
+    args.replace(at, 4, (art_.path() / "long").string());
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);
+  std::string redirect = GetParam().redirect;
+  if (redirect == "BROKEN") redirect = ">&" + std::to_string(pipe_ends[1]);
+  std::string said;
+  const int status = RunBinary("--art " + art_.path().string() + " " + args, &said, redirect);
+  close(pipe_ends[1]);
+  EXPECT_EQ(status, 2) << said;
+  EXPECT_NE(said.find("minefield-replay: cannot write the standard output"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, LostList,
+                         ::testing::Values(LostListCase{"SummaryIntoAFullDisk", "--summary SESSIONS", ">/dev/full"},
+                                           LostListCase{"SummaryIntoABrokenPipe", "--summary SESSIONS", "BROKEN"},
+                                           LostListCase{"LongCommandIntoAFullDisk", "--session LONG --print-command",
+                                                        ">/dev/full"},
+                                           LostListCase{"HelpIntoABrokenPipe", "--help", "BROKEN"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the runner refuses, with its reason: --summary with options it
+// would ignore (and no file made for them); a keys file that can't be read;
+// a long session's files beside a session that is no file of its own.
+struct RefusalCase {
+  const char* name;
+  const char* args;      // HERE: the test's folder
+  const char* input;     // standard input, when not empty: a long session
+  const char* says;      // in the one line
+  const char* not_made;  // a file that must not be there afterwards
+};
+
+class Refusal : public Binary, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, IsOneLineWithItsReason) {
+  const RefusalCase& c = GetParam();
+  std::string long_keys = "minefield session format 2.0\n1 x\n";
+  for (int i = 0; i < 30000; ++i) long_keys += "1 Right\n";
+  std::ofstream(art_.path() / "long") << long_keys;
+  std::ofstream(art_.path() / "s") << "minefield session format 2.0\n1 x\n";
+  const std::string here = art_.path().string();
+  std::string args = c.args;
+  for (size_t at; (at = args.find("HERE")) != std::string::npos;) args.replace(at, 4, here);
+  std::string said;
+  const std::string redirect = c.input[0] != '\0' ? std::string("<") + here + "/" + c.input : "";
+  EXPECT_EQ(RunBinary(args, &said, redirect), 2) << said;
+  EXPECT_EQ(said.rfind("minefield-replay: ", 0), 0U) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  std::string not_made = c.not_made;
+  for (size_t at; (at = not_made.find("HERE")) != std::string::npos;) not_made.replace(at, 4, here);
+  if (!not_made.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(not_made)) << not_made;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, Refusal,
+    ::testing::Values(
+        RefusalCase{"SummaryWithAnOutput", "--report HERE/r.txt --summary HERE/s", "", "only --art goes with it",
+                    "HERE/r.txt"},
+        RefusalCase{"SummaryWithASession", "--session HERE/s --summary HERE/s", "", "only --art goes with it", ""},
+        RefusalCase{"SummaryWithPrintCommand", "--print-command --summary HERE/s", "", "only --art goes with it", ""},
+        RefusalCase{"KeysFileMissing", "--keys-file HERE/none", "", "No such file or directory", ""},
+        RefusalCase{"KeysFileAFolder", "--keys-file HERE", "", "Is a directory", ""},
+        RefusalCase{"ClockFileMissing", "--clock-file HERE/none", "", "No such file or directory", ""},
+        RefusalCase{"LongSessionFromStandardInput", "--session /dev/stdin --print-command", "long",
+                    "not a file to put them beside", "/dev/stdin.keys"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -155,11 +155,22 @@ TEST(SessionReading, RefusesWhatIsTooLargeOrNeverEnds) {
 }
 
 // A session too long for one command line prints one that reads its keys
-// from a file beside it, and that command replays the same game.
-TEST(SessionOption, PrintsACommandForASessionOfAnyLength) {
+// (and its clock readings, when they are many too) from files beside it,
+// and that command replays the same game.
+struct LongCase {
+  const char* name;
+  bool many_keys;
+  bool many_readings;
+};
+
+class LongSession : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(LongSession, PrintsACommandThatRuns) {
+  const LongCase& c = GetParam();
   test_support::TempDir folder;
   std::string text = "minefield session format 2.0\nclock 118\n1 x\n1 Enter\n1 Enter\n";
-  for (int i = 0; i < 30000; ++i) text += i % 2 == 0 ? "1 Right\n" : "1 Left\n";
+  for (int i = 0; c.many_keys && i < 30000; ++i) text += i % 2 == 0 ? "1 Right\n" : "1 Left\n";
+  for (int i = 0; c.many_readings && i < 30000; ++i) text += "clock " + std::to_string(1000000 + i) + "\n";
   const std::string session = (folder.path() / "long").string();
   std::ofstream(session) << text;
   const std::string art = "--art=" + ArtDir();
@@ -170,8 +181,11 @@ TEST(SessionOption, PrintsACommandForASessionOfAnyLength) {
   std::string note;
   ASSERT_TRUE(replay::PrintedCommand(*options, line, note, error)) << error;
   EXPECT_LT(line.size(), 1000U);
-  EXPECT_NE(line.find("--keys-file"), std::string::npos) << line;
-  EXPECT_NE(note.find(session + ".keys"), std::string::npos) << note;
+  // Only what makes the line too long goes into a file.
+  EXPECT_EQ(line.find("--keys-file") != std::string::npos, c.many_keys) << line;
+  EXPECT_EQ(note.find(session + ".keys") != std::string::npos, c.many_keys) << note;
+  EXPECT_EQ(line.find("--clock-file") != std::string::npos, c.many_readings) << line;
+  EXPECT_EQ(note.find(session + ".clock") != std::string::npos, c.many_readings) << note;
   const std::string screen = (folder.path() / "printed.png").string();
   const std::string command = std::string(MINEFIELD_REPLAY_BINARY) +
                               line.substr(std::string("minefield-replay").size(), line.size() - 17) + " --screen " +
@@ -184,5 +198,10 @@ TEST(SessionOption, PrintsACommandForASessionOfAnyLength) {
   EXPECT_TRUE(Read(screen) == Read(direct));
   EXPECT_GT(Read(direct).size(), 0U);
 }
+
+INSTANTIATE_TEST_SUITE_P(SessionOption, LongSession,
+                         ::testing::Values(LongCase{"many_keys", true, false}, LongCase{"many_readings", false, true},
+                                           LongCase{"many_keys_and_readings", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

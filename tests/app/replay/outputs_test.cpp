@@ -3,6 +3,7 @@
 // spelled, the frames folder holding one run's frames. Each case is a shell
 // line run in a folder of its own, the runner as "$R".
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -93,6 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "before\nCONSOLEREPORTafter\n"},
         DescriptorCase{"APipe", "( echo before; r --report /dev/stdout; echo after ) | cat >log",
                        "before\nREPORTafter\n"},
+        // A socket can't be opened by its name in /proc: it is written as
+        // handed over.
+        DescriptorCase{"ASocket",
+                       "python3 -c 'import socket, subprocess, sys\n"
+                       "a, b = socket.socketpair()\n"
+                       "p = subprocess.Popen(sys.argv[1:], stdout=a)\n"
+                       "a.close()\n"
+                       "data = b\"\".join(iter(lambda: b.recv(65536), b\"\"))\n"
+                       "open(\"log\", \"wb\").write(data)\n"
+                       "sys.exit(p.wait())' \"$R\" --seed 1 --keys 'x | Up Enter |' --report /dev/stdout",
+                       "REPORT"},
         DescriptorCase{"AFileFromItsStart", "seq 1 1000 >log; r --report log", "REPORT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -134,7 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OnePlaceCase{"NewFrameSpelledAnotherWay", "true", "--frames f --screen ./f/0001.png"},
                       OnePlaceCase{"FramesFolderSpelledAnotherWay", "mkdir f", "--frames ./f --screen \"$PWD/f\""},
                       OnePlaceCase{"ADescriptorAndTheFileBehindIt", "echo old >old",
-                                   "--console old --report /dev/fd/3 3>>old"}),
+                                   "--console old --report /dev/fd/3 3>>old"},
+                      // Known one only once made, as on a folder that ignores
+                      // case (a.txt and A.TXT): a link up through a linked
+                      // folder, which its spelling doesn't show.
+                      OnePlaceCase{"OneOnlyOnceMade",
+                                   "mkdir -p ../other/deep && ln -s ../other/deep sub && ln -s sub/../new.txt link",
+                                   "--report link --console ../other/new.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A frames folder that holds an earlier run's frames holds this run's
@@ -158,6 +176,31 @@ TEST(Outputs, AnEarlierRunsFramesGoWhatElseTheFolderHoldsStays) {
   EXPECT_EQ(Names(folder.path() / "f"), (std::set<std::string>{"0001.png", "0002.png", "0003.png", "0004.png",
                                                                "0077.png", "0078.png", "notes.txt", "shot.png"}));
   EXPECT_EQ(ReadFile(folder.path() / "f" / "0077.png"), "mine\n");
+}
+
+// A frame that can't be written (a full disk) is told in the runner's one
+// line, nothing of libpng's own, and leaves no file of it behind.
+TEST(Outputs, AFrameThatCantBeWrittenLeavesNoFile) {
+  const test_support::TempDir folder;
+  const fs::path disk = folder.path() / "disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12k") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk.string()};
+  const Shell shell = RunShell(folder.path(), "r --frames disk/f");
+  EXPECT_EQ(shell.status, 2) << shell.said;
+  EXPECT_EQ(shell.said.rfind("minefield-replay: cannot write ", 0), 0U) << shell.said;
+  EXPECT_EQ(std::count(shell.said.begin(), shell.said.end(), '\n'), 1) << shell.said;
+  ASSERT_TRUE(fs::exists(disk / "f" / "0001.png")) << "the disk was too small for one frame";
+  for (const auto& entry : fs::directory_iterator(disk / "f")) {
+    ASSERT_GE(ReadFile(entry.path()).size(), 12U) << entry.path();
+    EXPECT_EQ(ReadFile(entry.path()).substr(1, 3), "PNG") << entry.path();
+    EXPECT_EQ(ReadFile(entry.path()).substr(ReadFile(entry.path()).size() - 8, 4), "IEND") << entry.path();
+  }
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SessionOption, PrintsTheSessionAsOneCommandLine) {
   test_support::TempDir folder;
   const std::string session = (folder.path() / "s").string();
-  std::ofstream(session) << "minefield session " << platform::GameVersion()
-                         << "\n16 Idle\n900 Enter\nclock 123\n5 Idle*3\n7 #124 Down\nclock 4\n";
+  // A file of the first format, which named the game's first version.
+  std::ofstream(session) << "minefield session 1.0.0\n16 Idle\n900 Enter\nclock 123\n5 Idle*3\n7 #124 Down\nclock 4\n";
   std::string error;
   // The probe of --screen makes the file: in the test's own folder.
   const std::string screen = (folder.path() / "it's.png").string();

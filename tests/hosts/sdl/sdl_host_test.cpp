@@ -7,11 +7,16 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
+#include "dos/disk_files.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "picture/picture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -94,5 +99,39 @@ INSTANTIATE_TEST_SUITE_P(Sdl, ScreenThatCannotBeHad,
                          testing::Values(ShortOfMemory{"NoMemoryForTheFrame", 640 * 480, SIZE_MAX},
                                          ShortOfMemory{"NoMemoryForTheWindowSurface", SIZE_MAX, 640 * 480 * 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged picture (in a skin folder, say) ends the game with the DOS
+// game's line, and the file is named after it.
+TEST(SdlHost, NamesThePictureARunTimeErrorIsAbout) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "minefield-skin-test";
+  std::filesystem::create_directories(folder);
+  // A header that promises more pixels than the file holds.
+  std::vector<uint8_t> damaged = test_support::SolidPicture(20, 20, 7);
+  damaged.resize(damaged.size() - 30);
+  std::ofstream(folder / "bomb.vlk", std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+  platform::SetFileFolders({folder.string()});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  platform::ProgramEnd end;
+  {
+    platform::sdl::SdlHost host;
+    end = platform::RunProgram(host, [] {
+      int16_t driver = 9;
+      int16_t mode = 2;
+      InitGraph(driver, mode, "");
+      DrawPicture(0, 0, "bomb.vlk", 255);
+    });
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  platform::SetFileFolders({"."});
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(end.status, 100);
+  EXPECT_EQ(out.rfind("Runtime error 100 at ", 0), 0U) << out;
+  EXPECT_EQ(err,
+            "minefield: the picture " + (folder / "bomb.vlk").string() + " could not be read (run-time error 100)\n");
+}
 
 }  // namespace

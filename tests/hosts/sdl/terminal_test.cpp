@@ -2,6 +2,9 @@
 #include "hosts/sdl/terminal.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -9,7 +12,7 @@
 
 namespace {
 
-using platform::sdl::TextScreenForTerminal;
+using platform::TextScreenForTerminal;
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -153,7 +156,7 @@ TEST_P(PlainLines, OnlyTheNewLinesGoOut) {
     }
   }
   Put(now, c.scrolled ? 18 : 0, 0, c.line, 0x07);
-  EXPECT_EQ(platform::sdl::NewLinesAsPlainText(now, shown), c.expected);
+  EXPECT_EQ(platform::NewLinesAsPlainText(now, shown), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(SdlTerminal, PlainLines,
@@ -165,5 +168,42 @@ INSTANTIATE_TEST_SUITE_P(SdlTerminal, PlainLines,
                                          PlainCase{"ClosingScreenEndedByAKey", true, false, "", ""},
                                          PlainCase{"Cyrillic", false, false, "\x8C\xA8\xAD\xEB  ", "Мины\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output a pipe (make play | tee log) with the keys from the
+// terminal: the closing screen that waits there is shown on that terminal,
+// and the pipe gets the text as plain lines at the end, as before.
+TEST(SdlTerminal, WithOutputElsewhereTheTerminalShowsWhatWaits) {
+  int out_pipe[2];
+  ASSERT_EQ(pipe(out_pipe), 0);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out_pipe[1], STDOUT_FILENO);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    platform::TextScreen console = BlankConsole();
+    Put(console, 0, 0, "Press a key", 0x0E);
+    {
+      platform::sdl::Terminal terminal;
+      terminal.Show(console);
+      Put(console, 1, 0, "^C", 0x07);
+      terminal.ShowAtEnd(console);
+    }
+    _exit(0);
+  }
+  close(out_pipe[1]);
+  std::string on_terminal;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) on_terminal.append(buffer, static_cast<size_t>(n));
+  std::string on_pipe;
+  for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) on_pipe.append(buffer, static_cast<size_t>(n));
+  close(out_pipe[0]);
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_NE(on_terminal.find("Press a key"), std::string::npos) << on_terminal;
+  EXPECT_EQ(on_pipe, "^C\n") << "the lines shown while the game ran stay the terminal's";
+}
 
 }  // namespace

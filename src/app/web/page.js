@@ -9,6 +9,8 @@ import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
+import { applyPalette, startPalette } from './palette.js';
+import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
@@ -16,7 +18,8 @@ import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText
 // What the keys do, in the words of the keys at hand: the keyboard's, or
 // the on-screen ones on a touch screen.
 const keyboardHelp = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
-                     'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
+                     'keys: Touch keys; taps, a mouse and a gamepad: Keys). Drop picture files (.vlk) for a skin, ' +
+                     'or a session file to watch it.';
 const touchHelp = 'Tap the arrows to move; Space opens, Enter flags, Tab deals again, Esc goes back.';
 function helpText() { return document.body.classList.contains('touch') ? touchHelp : keyboardHelp; }
 
@@ -147,6 +150,18 @@ function replayDry(bursts, what) {
   const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
   setStatus(what + played + ': the game waits for a key. ' + helpText());
   session.replayed = true;
+}
+
+// A line of what the screen shows now, for a screen reader: the live
+// region keeps the last few.
+const SAID = 12;
+function announce(line) {
+  const reader = byId('reader');
+  const said = document.createElement('p');
+  said.textContent = line;
+  reader.appendChild(said);
+  while (reader.childElementCount > SAID) reader.firstElementChild.remove();
+  document.body.dataset.said = String(Number(document.body.dataset.said || 0) + 1);
 }
 
 // What the run plays, as the module read the query.
@@ -334,6 +349,11 @@ function start() {
   again = byId('again');
   startScreen({ app: byId('app'), stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
+  startPointing({ canvas: byId('canvas'), stage: byId('stage') }, { running: () => running, delivered });
+  startPalette(byId('palette'));
+  byId('keys-list').textContent = 'A click or a tap on a cell moves the cursor there, on the cursor\'s cell ' +
+    'opens it; the right button or a long press plants a flag there; on a menu\'s entry it chooses it; ' +
+    'where the game waits for a key it is one. Gamepad: ' + padMap() + '.';
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', keep);
   // The page's own buttons give the focus back: a key typed next goes to
@@ -374,7 +394,11 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas, showText, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
+  showCanvas(rgba, first, last) {
+    showCanvas(rgba, first, last);
+    zoomToBoard();
+  },
+  showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 
@@ -391,6 +415,7 @@ const Module = {
       return;
     }
     prepared = true;
+    applyPalette();
     // The kept games' replay links can be made now.
     if (document.body.classList.contains('panel')) listKeptGames();
     droppedSession().then((watch) => run(false, watch), () => run(false));

@@ -24,7 +24,8 @@ constexpr ButtonAction kButtons[] = {
 }  // namespace
 
 void PointerInput::Open() {
-  if (opened_) return;
+  if (asked_) return;
+  asked_ = true;
   // No controller is no fault: the mouse and the keyboard still play.
   opened_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
@@ -36,6 +37,7 @@ void PointerInput::Close() {
   paced_ = PacedKeys{};
   if (opened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   opened_ = false;
+  asked_ = false;
 }
 
 void PointerInput::BeginLook(KeyWait how) {

@@ -21,8 +21,10 @@ class PointerInput {
   PointerInput(const PointerInput&) = delete;
   PointerInput& operator=(const PointerInput&) = delete;
 
-  // Starts SDL's game controllers, once the window's video is up; the
-  // controllers plugged in come as events.
+  // Starts SDL's game controllers, once, at the first look after the window
+  // showed its first frame (the subsystem and its device scan would cost
+  // the start, and nothing can press a pad before a look); the controllers
+  // plugged in come as events.
   void Open();
   void Close();
   // Whether a controller is open: its events don't wake a wait on the
@@ -49,6 +51,7 @@ class PointerInput {
   std::vector<SDL_GameController*> pads_;
   PadRepeat repeat_;
   bool opened_ = false;
+  bool asked_ = false;  // Open has tried: a failed start is not tried again each look
 };
 
 }  // namespace platform::sdl

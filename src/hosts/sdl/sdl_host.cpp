@@ -47,7 +47,6 @@ bool SdlHost::OpenScreen() {
   try {
     if (!window_.Open()) return false;
     if (window_.display_fd() < 0) StartWaker();
-    input_.Open();
     return true;
   } catch (const std::exception& failure) {
     CloseWindow();
@@ -214,6 +213,7 @@ bool SdlHost::WaitForKeys(KeyWait how) {
   if (!window_.is_open()) return WaitOnTerminal(how);
   const bool block = how == KeyWait::Block;
   if (NoteSignalBreak()) return block;
+  input_.Open();  // once: the first frame is already shown
   input_.BeginLook(how);
   if (KeyWaiting()) return block;  // the keys of a press made before
   // An idle look waits as a read does: a window event that brings no key

@@ -1,6 +1,7 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal;
 // or the whole game in the terminal, its screen as pictures there.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "hosts/sdl/watch_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/watch_host.h"
+#include "hosts/text_terminal.h"
 #include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
@@ -38,6 +40,10 @@ static std::vector<std::string> PictureFolders() {
   }
   return folders;
 }
+
+// "minefield: line" on standard error, while a host may hold the terminal:
+// in one write, and a closed pipe raises no SIGPIPE.
+static void PrintError(const std::string& line) { platform::WriteAll(STDERR_FILENO, "minefield: " + line + "\n"); }
 
 // --history: every kept game replayed, and the figures.
 static int History(bool paths) {
@@ -114,15 +120,18 @@ int main(int argc, char** argv) {
   platform::SetFileFolders(PictureFolders());
   // A failure outside the program's own steps (no memory, no thread) ends
   // it with one line and status 1, never an abort.
+  // What fails on the way (no window, a session's file that can't be
+  // written) is told at once, and the game goes on where it can.
+  const platform::FailureReport report = [](const std::string& line) { PrintError(line); };
   try {
     std::unique_ptr<platform::terminal::TerminalHost> terminal;
     std::unique_ptr<platform::sdl::SdlHost> window;
     platform::Host* host = nullptr;
     if (in_terminal) {
-      terminal = std::make_unique<platform::terminal::TerminalHost>();
+      terminal = std::make_unique<platform::terminal::TerminalHost>(report);
       host = terminal.get();
     } else {
-      window = std::make_unique<platform::sdl::SdlHost>();
+      window = std::make_unique<platform::sdl::SdlHost>(report);
       window->set_whole_pixels(choices->whole_pixels);
       host = window.get();
     }
@@ -146,10 +155,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::SessionWriter> writer;
     std::unique_ptr<platform::RecordingHost> recorder;
     std::string started;
-    // A session's file that fails is told at once, and the game goes on.
-    const platform::FailureReport report = [](const std::string& line) {
-      std::fprintf(stderr, "minefield: %s\n", line.c_str());
-    };
     if (keep) {
       file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started, report);
     } else if (!record.empty()) {
@@ -180,9 +185,9 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const std::exception& failure) {
-    platform::ReportError(failure.what());
+    PrintError(failure.what());
   } catch (...) {
-    platform::ReportError("an unknown failure");
+    PrintError("an unknown failure");
   }
   return 1;
 }

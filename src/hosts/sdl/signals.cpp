@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "dos/host.h"
@@ -85,7 +84,7 @@ void GiveBack(int sig) { sigaction(sig, &old_actions[sig], nullptr); }
 
 Signals::Signals() {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("minefield: pipe");
+    failure_ = std::string("pipe: ") + std::strerror(errno);
     wake_pipe[0] = wake_pipe[1] = -1;
   }
   for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
@@ -113,6 +112,8 @@ bool NoteSignalBreak() {
 }
 
 void Wake(char why) {
+  // A full pipe (the only failure of this non-blocking write) wakes the
+  // wait already; a signal handler could tell nobody anyway.
   if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &why, 1);
 }
 

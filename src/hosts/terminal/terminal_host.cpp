@@ -65,6 +65,8 @@ constexpr int kFatalSignals[] = {
 
 void Wake() {
   const char byte = 'w';
+  // A full pipe (the only failure of this non-blocking write) wakes the
+  // wait already; a signal handler could tell nobody anyway.
   if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
 }
 
@@ -142,16 +144,22 @@ void Catch(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
-void TakeSignalsOnce() {
-  if (signals_taken) return;
+// Why the wake-up pipe couldn't be made, empty when it was.
+std::string TakeSignalsOnce() {
+  if (signals_taken) return {};
   signals_taken = true;
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  std::string failure;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    failure = std::string("pipe: ") + std::strerror(errno);
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
   for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
   for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatalSignal);
   Catch(SIGWINCH, OnWindowSignal);
   Catch(SIGTSTP, OnStopSignal);
   Catch(SIGCONT, OnContinueSignal);
+  return failure;
 }
 
 void GiveSignalsBack() {
@@ -285,7 +293,11 @@ Graphics ChosenGraphics(const Abilities& abilities) {
 
 bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
-TerminalHost::TerminalHost() { TakeSignalsOnce(); }
+TerminalHost::TerminalHost(FailureReport report) : report_(std::move(report)) { Report(TakeSignalsOnce()); }
+
+void TerminalHost::Report(const std::string& line) const {
+  if (!line.empty() && report_) report_(line);
+}
 
 TerminalHost::~TerminalHost() {
   UndoTerminal();
@@ -307,12 +319,12 @@ void TerminalHost::SendFrame(const std::string& picture) {
 
 bool TerminalHost::Probe() {
   if (!TerminalAvailable()) {
-    ReportError("--terminal needs a terminal on standard input and output");
+    Report("--terminal needs a terminal on standard input and output");
     return false;
   }
   if (settings_saved == 0) {
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
-      ReportError(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
+      Report(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
       return false;
     }
     settings_saved = 1;
@@ -338,7 +350,7 @@ bool TerminalHost::Probe() {
   const Graphics graphics = ChosenGraphics(abilities_);
   if (graphics == Graphics::None) {
     UndoTerminal();
-    ReportError(abilities_.answered
+    Report(abilities_.answered
                     ? "this terminal shows no pictures: play in one with the kitty graphics protocol (kitty, "
                       "WezTerm, Konsole, Ghostty) or sixel (xterm -ti vt340, foot, mlterm), or in a window"
                     : "the terminal answered nothing in time: play in one with the kitty graphics protocol or "
@@ -533,7 +545,7 @@ bool TerminalHost::WaitOnText(KeyWait how) {
     // Nobody can type: a poll finds a key at once, so the closing screen
     // doesn't wait; a read that nothing can answer ends the program.
     if (how != KeyWait::Block) return true;
-    ReportError("the game waits for a key, but there is no terminal to type it in");
+    Report("the game waits for a key, but there is no terminal to type it in");
     throw ProgramEnded{{1, false}};
   }
   if (settings_changed == 0) MakeUnbuffered();

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -45,6 +47,17 @@ static std::vector<std::string> PictureFolders() {
 // in one write, and a closed pipe raises no SIGPIPE.
 static void PrintError(const std::string& line) { platform::WriteAll(STDERR_FILENO, "minefield: " + line + "\n"); }
 
+// The text on standard output: 0, or 2 with a line saying why when it is
+// lost (a full disk), as the runner does.
+static int PrintOut(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  PrintError(std::string("cannot write the standard output") + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
+  return 2;
+}
+
 // --history: every kept game replayed, and the figures.
 static int History(bool paths) {
   std::string error;
@@ -55,8 +68,9 @@ static int History(bool paths) {
     return 1;
   }
   const std::vector<history::Game> games = history::ReplayGames(kept, PictureFolders());
-  const std::string text = history::SummaryText(games, paths);
-  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  // A kept file that can't be read is listed as such, which is what the list
+  // is for: the list is whole, status 0.
+  return PrintOut(history::SummaryText(games, paths));
 }
 
 // The terminal plays where the window can't: no display at all, and a
@@ -93,7 +107,7 @@ int main(int argc, char** argv) {
   if (choices->help || choices->version) {
     const std::string text =
         choices->help ? game_options::Usage() : std::string("minefield ").append(platform::GameVersion()).append("\n");
-    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    return PrintOut(text);
   }
   if (choices->history) return History(choices->long_history);
   const bool in_terminal = InTerminal(*choices);

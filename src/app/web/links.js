@@ -14,14 +14,14 @@ export function toModule(text) {
 }
 
 // A session's text as a replay link of this page ('' when it makes none).
-export function replayLink(text, noGraphics = false) {
+// The module makes the query, nographics=1 in it for a game played with no
+// screen.
+export function replayLink(text) {
   const Module = globalThis.Module;
   const bytes = toModule(text);
   const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
   Module._free(bytes.where);
-  // A game played with no screen (a nographics=1 link's) replays so only
-  // with it.
-  return query ? location.origin + location.pathname + query + (noGraphics ? '&nographics=1' : '') : '';
+  return query ? location.origin + location.pathname + query : '';
 }
 
 // What a page that goes on to watch a dropped session keeps of its query

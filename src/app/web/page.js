@@ -157,7 +157,7 @@ function downloadGame() {
 }
 
 function copyGameLink() {
-  const link = replayLink(lastGameText(game), session.noGraphics);
+  const link = replayLink(lastGameText(game));
   if (link) copyLink(link, setStatus);
 }
 

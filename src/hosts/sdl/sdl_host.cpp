@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/local_clock.h"
 #include "hosts/sdl/keymap.h"
 #include "session/key_script.h"
 
@@ -222,14 +223,7 @@ bool SdlHost::WaitForKeys(KeyWait how) {
   return block && KeyWaiting();
 }
 
-uint32_t SdlHost::ClockHundredths() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<uint32_t>(seconds * 100 + now.tv_nsec / 10000000);
-}
+uint32_t SdlHost::ClockHundredths() { return LocalClockHundredths(); }
 
 void SdlHost::WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 

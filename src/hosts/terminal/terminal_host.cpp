@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "hosts/keymap.h"
+#include "hosts/local_clock.h"
 #include "hosts/text_terminal.h"
 
 namespace platform::terminal {
@@ -568,14 +569,7 @@ bool TerminalHost::WaitOnText(KeyWait how) {
   return key || KeyWaiting();
 }
 
-uint32_t TerminalHost::ClockHundredths() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<uint32_t>(seconds * 100 + now.tv_nsec / 10000000);
-}
+uint32_t TerminalHost::ClockHundredths() { return LocalClockHundredths(); }
 
 void TerminalHost::WriteStandardOutput(std::string_view text) {
   if (graphics_on_) {

@@ -54,7 +54,8 @@ static int PrintOut(const std::string& text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0) return 0;
   const int error = errno;
-  PrintError(std::string("cannot write the standard output") + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
+  PrintError(std::string("cannot write the standard output") +
+             (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
   return 2;
 }
 

@@ -237,8 +237,8 @@ void SdlHost::Finish(const ProgramEnd& end, const Frame& last) {
   // A run-time error (any status but QUIT's, no graphics' and a break's) is
   // about the picture read last: the DOS line stands, the file is named.
   if (!end.waiting && end.status != 0 && end.status != 1 && end.status != 255 && !last_file_.empty()) {
-    Report("the picture " + Shown(last_file_) + " could not be read (run-time error " +
-                std::to_string(end.status) + ")");
+    Report("the picture " + Shown(last_file_) + " could not be read (run-time error " + std::to_string(end.status) +
+           ")");
   }
 }
 

@@ -352,10 +352,10 @@ bool TerminalHost::Probe() {
   if (graphics == Graphics::None) {
     UndoTerminal();
     Report(abilities_.answered
-                    ? "this terminal shows no pictures: play in one with the kitty graphics protocol (kitty, "
-                      "WezTerm, Konsole, Ghostty) or sixel (xterm -ti vt340, foot, mlterm), or in a window"
-                    : "the terminal answered nothing in time: play in one with the kitty graphics protocol or "
-                      "sixel (kitty, WezTerm, foot, xterm -ti vt340), or in a window");
+               ? "this terminal shows no pictures: play in one with the kitty graphics protocol (kitty, "
+                 "WezTerm, Konsole, Ghostty) or sixel (xterm -ti vt340, foot, mlterm), or in a window"
+               : "the terminal answered nothing in time: play in one with the kitty graphics protocol or "
+                 "sixel (kitty, WezTerm, foot, xterm -ti vt340), or in a window");
     return false;
   }
   painter_ = std::make_unique<Painter>(graphics, CurrentWindow());

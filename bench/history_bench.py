@@ -51,7 +51,8 @@ try:
     label = '--summary of %d player sessions (a process)' % COUNT
     print('%s: %.2f s (fastest %.2f s), %d sessions a second; median of %d' % (
         label, s, min(seconds), COUNT / s, ROUNDS))
-    print(done.stdout.splitlines()[-4] if len(done.stdout.splitlines()) >= 4 else '')
+    # The levels' table the summary opens with: what the figures were made of.
+    print('\n'.join(done.stdout.splitlines()[:4]))
     folder_out = os.path.join(build, 'bench', 'figures')
     os.makedirs(folder_out, exist_ok=True)
     with open(os.path.join(folder_out, 'history.json'), 'w') as f:

@@ -38,7 +38,6 @@ for path in (game, xwindow):
 
 ROUNDS = int(os.environ.get('ROUNDS', '6'))
 KEYS = int(os.environ.get('KEYS', '1000'))
-version = subprocess.run([game, '--version'], capture_output=True, text=True, check=True).stdout.split()[-1]
 work = tempfile.mkdtemp(prefix='minefield-bench-')
 xserver = e2e.XServer()
 env = dict(os.environ, DISPLAY=xserver.display, XDG_STATE_HOME=os.path.join(work, 'state'))
@@ -53,7 +52,7 @@ def session(name, clock, looks):
     """A session file: the clock's readings, then one look a burst, 1 ms apart."""
     path = os.path.join(work, name)
     with open(path, 'w') as f:
-        f.write('minefield session %s\n' % version)
+        f.write('minefield session 1.0.0\n')  # the first format's header: a key a look
         for reading in clock:
             f.write('clock %d\n' % reading)
         for look in looks:

@@ -130,6 +130,25 @@ BufferedKey KeyInBuffer(size_t i);
 void NoteBreak();
 bool BreakPending();
 
+// Where the game's marks are now, for a host that turns a pointer or a pad
+// into the game's keys: read-only, as the game holds them while it reads
+// keys, and neither shown nor recorded.
+struct Marks {
+  enum class Screen : uint8_t {
+    Other,  // nothing to point at: a key only ends a wait
+    Menu,   // a menu reads keys: entry frames as the menus draw them
+    Board,  // a game is under way on the board
+  };
+  Screen screen = Screen::Other;
+  int16_t menu_choice = 0;  // the marked entry, 1..3
+  // The board's size, the corner of its first cell (the game's BoardLeft
+  // and BoardTop) and the cursor's cell, 1-based.
+  int16_t cols = 0, rows = 0, left = 0, top = 0;
+  int16_t cursor_col = 0, cursor_row = 0;
+};
+// Host side: the marks as they stand now.
+Marks CurrentMarks();
+
 // Thrown to unwind to RunProgram; a host throws it with waiting set.
 struct ProgramEnded {
   ProgramEnd end;

@@ -2,6 +2,7 @@
 #include "minefield/game.h"
 
 #include "dos/keyboard.h"
+#include "dos/marks.h"
 #include "dos/screen.h"
 #include "minefield/board.h"
 #include "minefield/draw.h"
@@ -60,6 +61,9 @@ void PlayGame(int16_t cols, int16_t rows, int16_t mines) {
   board.cols = cols;
   board.rows = rows;
   board.mines = mines;
+  // Lent to a host that points at cells; nothing here reads it.
+  const platform::BoardMarks marks(
+      {board.cols, board.rows, board.BoardLeft, board.BoardTop, board.CursorCol, board.CursorRow});
   DealBoard(board);
 
   uint8_t key = 0;

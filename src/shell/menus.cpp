@@ -3,6 +3,7 @@
 
 #include "dos/console.h"
 #include "dos/keyboard.h"
+#include "dos/marks.h"
 #include "dos/screen.h"
 #include "minefield/game.h"
 #include "pc/pc_keys.h"
@@ -32,6 +33,8 @@ void DrawMenuFrames(int16_t choice) {
 // The steps both menus share: the panel, the picture, entry 1 marked, and
 // keys until Enter or Esc. Returns the key that ended the menu (Enter or Esc).
 static uint8_t RunMenu(const char* picture, int16_t& choice) {
+  // Lent to a host that points at entries; nothing here reads it.
+  const platform::MenuMarks marks(choice);
   SetColor(2);
   for (int16_t x = 123; x <= 520; ++x) Line(x, 80, x, 320);
   DrawPicture(200, 100, picture, 0);

@@ -1,7 +1,8 @@
 // Writes what the page's script and style sheet share with the game's
 // module, from the C++ headers that define it: constants.js (the screen's
 // and text screen's sizes, minefield_run's flags, minefield_key's answer,
-// the key events' modifier bits) and colours.css (the text screen's colour
+// the key events' modifier bits, the pad's actions and map, the palettes)
+// and colours.css (the text screen's colour
 // classes in the VGA colours). Run at build time for the page.
 //   page_constants CONSTANTS.js COLOURS.css
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "dos/host.h"
+#include "hosts/palettes.h"
+#include "hosts/pointing.h"
 #include "hosts/web/dom_keys.h"
 #include "hosts/web/page_api.h"
 #include "pc/vga_palette.h"
@@ -19,6 +22,16 @@ std::string Hex(uint32_t rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb));
   return text;
+}
+
+// A text for a single-quoted JavaScript string.
+std::string Quoted(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '\'' || *c == '\\') out += '\\';
+    out += *c;
+  }
+  return out;
 }
 
 std::string ConstantsJs() {
@@ -56,7 +69,24 @@ std::string ConstantsJs() {
     js += Hex(platform::kVgaPalette[i]);
     js += "'";
   }
-  js += "]),\n});\n";
+  js += "]),\n";
+  // A gamepad's actions by minefield_pad's numbers, and the map the page
+  // lists with its keys.
+  js += "  padActions: Object.freeze({";
+  const char* actions[] = {"up", "down", "left", "right", "open", "flag", "dealAgain", "back"};
+  static_assert(static_cast<int>(PadAction::Back) == 7);
+  for (int i = 0; i < 8; ++i) js += std::string(i == 0 ? "" : ", ") + actions[i] + ": " + std::to_string(i);
+  js += "}),\n  padControls: Object.freeze([";
+  for (const PadControl& control : kPadControls) {
+    js += "\n    ['" + std::string(control.control) + "', '" + Quoted(control.does) + "'],";
+  }
+  js += "\n  ]),\n  palettes: Object.freeze([";
+  for (const Palette& palette : kPalettes) {
+    js += "\n    { name: '" + std::string(palette.name) + "', what: '" + Quoted(palette.what) + "', colours: [";
+    for (int i = 0; i < 16; ++i) js += (i == 0 ? "'" : ", '") + Hex(palette.colours[i]) + "'";
+    js += "] },";
+  }
+  js += "\n  ]),\n});\n";
   return js;
 }
 

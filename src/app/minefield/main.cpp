@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     } else {
       window = std::make_unique<platform::sdl::SdlHost>(report);
       window->set_whole_pixels(choices->whole_pixels);
+      window->set_palette(*choices->palette);
       host = window.get();
     }
     std::unique_ptr<platform::Host> watch;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "hosts/pointing.h"
 #include "session/key_script.h"
 
 namespace game_options {
@@ -28,6 +29,18 @@ bool Speed(Choices& c, std::string_view name, std::string_view value, std::strin
   }
   c.speed = *speed;
   return true;
+}
+
+bool PaletteNamed(Choices& c, std::string_view, std::string_view value, std::string& error) {
+  c.palette = platform::FindPalette(value);
+  if (c.palette != nullptr) return true;
+  error = "--palette takes";
+  for (int i = 0; i < platform::kPaletteCount; ++i) {
+    error += i == 0 ? " " : i + 1 == platform::kPaletteCount ? " or " : ", ";
+    error += platform::kPalettes[i].name;
+  }
+  error += ", not '" + platform::Echo(value) + "'";
+  return false;
 }
 
 // Options that make sense only together, or not at all together.
@@ -63,6 +76,7 @@ const Option kOptions[] = {
      [](Choices& c, auto, auto, std::string&) { return c.terminal = true; }},
     {"--whole-pixels", "", "scale the picture by whole numbers only, never smoothly",
      [](Choices& c, auto, auto, std::string&) { return c.whole_pixels = true; }},
+    {"--palette", "NAME", "show the colours in the palette NAME (below)", &PaletteNamed},
 };
 
 }  // namespace
@@ -88,6 +102,19 @@ std::string Usage() {
       "Keys: the arrows move, Space opens a cell, Enter plants a flag, Tab\n"
       "deals a new board, Esc leaves the game. In the menus Up and Down move\n"
       "the mark and Enter chooses (Esc too, in the main menu).\n"
+      "The mouse: a click on a cell moves the cursor there, a click on the\n"
+      "cursor's cell opens it, the right button plants a flag there; a click\n"
+      "on a menu's entry chooses it; where the game waits for a key, a click\n"
+      "is one (Space).\n"
+      "A game controller:\n";
+  for (const platform::PadControl& control : platform::kPadControls) {
+    text += "  ";
+    text += control.control;
+    text += std::string(24 - std::string_view(control.control).size(), ' ');
+    text += control.does;
+    text += "\n";
+  }
+  text +=
       "The window's own keys: F11 or Alt+Enter for full screen and back;\n"
       "Ctrl+Pause (Ctrl+Break) or the close button ends the game at once.\n"
       "\n"
@@ -97,6 +124,17 @@ std::string Usage() {
       "Ghostty) or sixel (xterm -ti vt340, foot, mlterm), scaled by whole\n"
       "multiples; Ctrl+C ends the game at once. A terminal that shows neither\n"
       "ends it with a line saying so, as no display does.\n"
+      "\n"
+      "Palettes (--palette; only what the window shows changes, never a\n"
+      "session or the replay runner's pictures):\n";
+  for (const platform::Palette& palette : platform::kPalettes) {
+    text += "  ";
+    text += palette.name;
+    text += std::string(15 - std::string_view(palette.name).size(), ' ');
+    text += palette.what;
+    text += "\n";
+  }
+  text +=
       "\n"
       "Pictures (bomb.vlk, menu.vlk, KLETKA.vlk ...) are looked for in the\n"
       "current folder first, then among the game's own, so a folder of\n"

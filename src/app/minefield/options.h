@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/palettes.h"
+
 namespace game_options {
 
 // What the command line asked for. No arguments: the game, as always.
@@ -19,10 +21,11 @@ struct Choices {
   std::string watch;
   double speed = 1;
   bool speed_given = false;
-  bool whole_pixels = false;  // the picture only at whole multiples
-  bool history = false;       // list the kept games and their figures
-  bool terminal = false;      // in this terminal, not a window
-  bool long_history = false;  // ... with each game's file
+  bool whole_pixels = false;                                   // the picture only at whole multiples
+  const platform::Palette* palette = &platform::kPalettes[0];  // what the window shows the colours in
+  bool history = false;                                        // list the kept games and their figures
+  bool terminal = false;                                       // in this terminal, not a window
+  bool long_history = false;                                   // ... with each game's file
 };
 
 // Parses the arguments after the program's name. On a fault returns

@@ -9,12 +9,15 @@ import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, replayLink, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
+import { applyPalette, startPalette } from './palette.js';
+import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
 
 const helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
-                 'keys: Touch keys). Drop picture files (.vlk) for a skin, or a session file to watch it.';
+                 'keys: Touch keys; taps, a mouse and a gamepad: Keys). Drop picture files (.vlk) for a skin, ' +
+                 'or a session file to watch it.';
 
 let statusLine, ended, endedText, output, again;
 let running = false;
@@ -94,6 +97,18 @@ function replayDry(bursts, what) {
   const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
   setStatus(what + played + ': the game waits for a key. ' + helpText);
   session.replayed = true;
+}
+
+// A line of what the screen shows now, for a screen reader: the live
+// region keeps the last few.
+const SAID = 12;
+function announce(line) {
+  const reader = byId('reader');
+  const said = document.createElement('p');
+  said.textContent = line;
+  reader.appendChild(said);
+  while (reader.childElementCount > SAID) reader.firstElementChild.remove();
+  document.body.dataset.said = String(Number(document.body.dataset.said || 0) + 1);
 }
 
 // What the run plays, as the module read the query.
@@ -224,6 +239,11 @@ function start() {
   again = byId('again');
   startScreen({ stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
+  startPointing({ canvas: byId('canvas'), stage: byId('stage') }, { running: () => running, delivered });
+  startPalette(byId('palette'));
+  byId('keys-list').textContent = 'A click or a tap on a cell moves the cursor there, on the cursor\'s cell ' +
+    'opens it; the right button or a long press plants a flag there; on a menu\'s entry it chooses it; ' +
+    'where the game waits for a key it is one. Gamepad: ' + padMap() + '.';
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', keep);
   // The page's own buttons give the focus back: a key typed next goes to
@@ -263,7 +283,11 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas, showText, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
+  showCanvas(rgba, first, last) {
+    showCanvas(rgba, first, last);
+    zoomToBoard();
+  },
+  showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 
@@ -286,6 +310,7 @@ const Module = {
       error('the module\'s file system could not be set up');
       return;
     }
+    applyPalette();
     run(false);
   },
 };

@@ -143,7 +143,7 @@ void FramePainter::Prepare(const SDL_Surface* surface) {
     } else {
       staging_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
     }
-    for (int c = 0; c < 256; ++c) mapped_[c] = VgaColour(static_cast<uint8_t>(c)) | alpha_;
+    for (int c = 0; c < 256; ++c) mapped_[c] = PaletteColour(*palette_, static_cast<uint8_t>(c)) | alpha_;
     for (int i = 0; i < 256; ++i) {
       const uint64_t a = mapped_[i & 15];
       const uint64_t b = mapped_[i >> 4];

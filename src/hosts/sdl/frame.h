@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "hosts/palettes.h"
 #include "pc/vga_palette.h"
 
 namespace platform::sdl {
@@ -55,6 +56,12 @@ class FramePainter {
     whole_pixels_ = on;
     width_ = -1;
   }
+  bool whole_pixels() const { return whole_pixels_; }
+  // The colours shown for the colour numbers (the VGA's by default).
+  void set_palette(const Palette& palette) {
+    palette_ = &palette;
+    width_ = -1;
+  }
 
   // The whole surface: the picture, and black only around it.
   void PaintWhole(SDL_Surface* surface, const ScreenPixels& pixels);
@@ -77,6 +84,7 @@ class FramePainter {
   void SmoothRow(const ScreenPixels& pixels, int screen_y, int x0, int x1, uint32_t* out) const;
 
   bool whole_pixels_;
+  const Palette* palette_ = &kPalettes[0];
   // What was worked out for, and from, the last surface.
   int width_ = -1, height_ = -1;
   uint32_t format_ = 0;

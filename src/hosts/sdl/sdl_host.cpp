@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <exception>
@@ -90,6 +91,7 @@ void SdlHost::CloseScreen() { CloseWindow(); }
 
 void SdlHost::CloseWindow() {
   StopWaker();
+  input_.Close();
   window_.Close();
 }
 
@@ -117,6 +119,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       break;
   }
   if (event.type == SDL_WINDOWEVENT) window_.HandleWindowEvent(event.window);
+  if (!game_keys_ignored_) input_.HandleEvent(event, window_);
 }
 
 // Handling an event may talk to the display (a repaint), which can queue
@@ -138,18 +141,29 @@ void SdlHost::WaitOnDisplayConnection(int timeout_ms, bool until_key) {
   if (window_.touched_display) DrainEvents();
   while (!KeyWaiting()) {
     pollfd ready[2] = {{window_.display_fd(), POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    const int found = poll(ready, WakeFd() >= 0 ? 2 : 1, timeout_ms);
+    const int found = poll(ready, WakeFd() >= 0 ? 2 : 1, PadTimeout(timeout_ms));
     if (WakeFd() >= 0 && ready[1].revents != 0) DrainWakePipe();
-    if (found > 0 && ready[0].revents != 0) DrainEvents();
+    if ((found > 0 && ready[0].revents != 0) || input_.has_pads()) DrainEvents();
+    input_.Repeat();
     if (!until_key) break;
   }
 }
 
+int SdlHost::PadTimeout(int timeout_ms) const {
+  if (!input_.has_pads()) return timeout_ms;
+  constexpr int kPadLookMilliseconds = 16;
+  int most = kPadLookMilliseconds;
+  if (const int repeat = input_.MsToNextRepeat(); repeat >= 0) most = std::min(most, repeat);
+  return timeout_ms < 0 ? most : std::min(timeout_ms, most);
+}
+
 void SdlHost::WaitInSdl(int timeout_ms) {
   SDL_Event event;
-  const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  const int timeout = PadTimeout(timeout_ms);
+  const int got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
   if (got != 0) HandleEvent(event);
   DrainEvents();
+  input_.Repeat();
 }
 
 void SdlHost::WaitForWindowEvents(int timeout_ms) {
@@ -207,6 +221,9 @@ bool SdlHost::WaitForKeys(KeyWait how) {
   if (!window_.is_open()) return WaitOnTerminal(how);
   const bool block = how == KeyWait::Block;
   if (NoteSignalBreak()) return block;
+  input_.Open();  // once: the first frame is already shown
+  input_.BeginLook(how);
+  if (KeyWaiting()) return block;  // the keys of a press made before
   // An idle look waits as a read does: a window event that brings no key
   // (motion, focus, a repaint) changes nothing the program sees, so it
   // doesn't end the look, and the session holds no look for it.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dos/host.h"
+#include "hosts/sdl/pointer_input.h"
 #include "hosts/sdl/signals.h"
 #include "hosts/sdl/terminal.h"
 #include "hosts/sdl/window.h"
@@ -36,6 +37,8 @@ class SdlHost : public Host {
 
   // Only whole multiples of the screen in the window (--whole-pixels).
   void set_whole_pixels(bool on) { window_.set_whole_pixels(on); }
+  // The colours the window shows the screen's colour numbers in.
+  void set_palette(const Palette& palette) { window_.set_palette(palette); }
   // While set, the keys the player types for the game are dropped; the
   // window's own (full screen, Ctrl+Break, the close button) still act. For
   // a host that gives the game keys from elsewhere (a session watched).
@@ -54,6 +57,9 @@ class SdlHost : public Host {
   // events or the timeout (-1: none).
   void WaitOnDisplayConnection(int timeout_ms, bool until_key);
   void WaitInSdl(int timeout_ms);
+  // A wait's timeout, shortened while a game controller is open: its
+  // events reach SDL only when it is asked, and a held direction repeats.
+  int PadTimeout(int timeout_ms) const;
   bool WaitOnTerminal(KeyWait how);
   void StartWaker();
   void StopWaker();
@@ -66,6 +72,8 @@ class SdlHost : public Host {
   // turns a signal's byte into an SDL event, which wakes SDL_WaitEvent.
   std::thread waker_;
   Terminal terminal_;
+  // The mouse and the game controllers, as keys.
+  PointerInput input_;
   bool game_keys_ignored_ = false;
   std::string last_file_;
   FailureReport report_;

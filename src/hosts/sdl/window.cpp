@@ -181,6 +181,24 @@ void GameWindow::ToggleFullscreen() {
   if (shown_once_ && !RepaintQueued(window_)) Repaint(true);
 }
 
+bool GameWindow::ScreenPoint(int window_x, int window_y, int& x, int& y) const {
+  if (window_ == nullptr) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  int window_width = 0;
+  int window_height = 0;
+  SDL_GetWindowSize(window_, &window_width, &window_height);
+  if (surface == nullptr || window_width <= 0 || window_height <= 0) return false;
+  // The surface may have more pixels than the window has points (a
+  // high-density display); the picture is laid out in the surface's.
+  const FrameLayout layout = LayoutFrame(surface->w, surface->h, painter_.whole_pixels());
+  const int64_t sx = int64_t{window_x} * surface->w / window_width - layout.left;
+  const int64_t sy = int64_t{window_y} * surface->h / window_height - layout.top;
+  if (sx < 0 || sy < 0 || sx >= layout.width || sy >= layout.height) return false;
+  x = static_cast<int>(sx * kScreenWidth / layout.width);
+  y = static_cast<int>(sy * kScreenHeight / layout.height);
+  return true;
+}
+
 void GameWindow::HandleWindowEvent(const SDL_WindowEvent& event) {
   // A new size is a new surface to paint whole, whichever event repaints.
   if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) painted_whole_ = {};

@@ -34,6 +34,10 @@ class GameWindow {
   // Only whole multiples of the screen, never the smooth scale that fills
   // a full screen or a larger window.
   void set_whole_pixels(bool on) { painter_.set_whole_pixels(on); }
+  void set_palette(const Palette& palette) { painter_.set_palette(palette); }
+  // The screen's point (0..639, 0..479) under a point of the window, as the
+  // picture is scaled and centred in it now; false outside the picture.
+  bool ScreenPoint(int window_x, int window_y, int& x, int& y) const;
   // A window event: repaints when the desktop exposed or resized it.
   void HandleWindowEvent(const SDL_WindowEvent& event);
 

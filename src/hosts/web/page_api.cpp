@@ -76,6 +76,11 @@ EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t
   return link.c_str();
 }
 
+// The palette by its place in the table: the canvas shows it at once.
+EMSCRIPTEN_KEEPALIVE void minefield_palette(int index) {
+  if (index >= 0 && index < platform::kPaletteCount) platform::web::SetCanvasPalette(platform::kPalettes[index]);
+}
+
 // The query a page that goes on to watch a dropped session keeps of its own.
 EMSCRIPTEN_KEEPALIVE const char* minefield_watch_query(const char* query, size_t length) {
   static std::string kept;

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "hosts/web/pointing_api.h"
 #include "pc/cp866.h"
 #include "pc/vga_palette.h"
 #include "session/texts.h"
@@ -37,6 +39,7 @@ EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, co
 });
 EM_JS(void, page_finished, (int status, int no_graphics), { MinefieldPage.finished(status, no_graphics !== 0); });
 EM_JS(void, page_watch_done, (), { MinefieldPage.watchDone(); });
+EM_JS(void, page_announce, (const char* text), { MinefieldPage.announce(UTF8ToString(text)); });
 EM_JS(void, page_playing, (int watching), { MinefieldPage.playing(watching !== 0); });
 // clang-format on
 
@@ -57,6 +60,18 @@ bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
 uint32_t canvas_rgba[kScreenHeight * kScreenWidth];
 uint8_t canvas_pixels[kScreenHeight][kScreenWidth];
 bool canvas_filled = false;
+const Palette* canvas_palette = &kPalettes[0];
+
+void ToCanvas(int first, int last) {
+  for (int y = first; y < last; ++y) {
+    uint32_t* out = &canvas_rgba[y * kScreenWidth];
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint32_t rgb = PaletteColour(*canvas_palette, canvas_pixels[y][x]);
+      // ImageData's bytes are R, G, B, A in memory order.
+      *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
+    }
+  }
+}
 
 void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
   int first = 0;
@@ -66,15 +81,8 @@ void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
     while (last > first && std::memcmp(pixels[last - 1], canvas_pixels[last - 1], kScreenWidth) == 0) --last;
   }
   canvas_filled = true;
-  for (int y = first; y < last; ++y) {
-    std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
-    uint32_t* out = &canvas_rgba[y * kScreenWidth];
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const uint32_t rgb = VgaColour(pixels[y][x]);
-      // ImageData's bytes are R, G, B, A in memory order.
-      *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
-    }
-  }
+  for (int y = first; y < last; ++y) std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
+  ToCanvas(first, last);
   page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), first, last);
 }
 
@@ -132,6 +140,13 @@ void Dump(const ProgramEnd& end, const Frame& frame) {
 
 }  // namespace
 
+void SetCanvasPalette(const Palette& palette) {
+  canvas_palette = &palette;
+  if (!canvas_filled) return;
+  ToCanvas(0, kScreenHeight);
+  page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), 0, kScreenHeight);
+}
+
 void ShowInPage(const Frame& frame) {
   if (frame.pixels != nullptr) {
     ShowPixels(*frame.pixels);
@@ -171,8 +186,12 @@ void WebHost::ShowFrame(const Frame& frame) {
   shown_ = frame;
   // A replay runs at once: only where it stops is shown.
   if (replaying_) return;
+  // Read before it is shown: the page's zoom takes in the end's message.
+  const std::vector<std::string> said = words_.Update(CurrentMarks(), frame);
+  NoteEndMessage(words_.message_shown());
   ShowInPage(frame);
   shown_since_dump_ = true;
+  for (const std::string& line : said) page_announce(line.c_str());
 }
 
 void WebHost::ReplayRanDry() {
@@ -201,9 +220,17 @@ bool WebHost::WaitForKeys(KeyWait how) {
     return how == KeyWait::Block && KeyWaiting();
   }
   if (KeyWaiting()) return true;
+  // A press's keys that the buffer had no room for go in now.
+  if (BeginPointerLook(how)) {
+    EndPointerLook();
+    return how == KeyWait::Block;
+  }
   // No key can have come in while the program ran: a first look finds
   // nothing, and a drain of waiting keys ends at once.
-  if (how == KeyWait::Poll) return false;
+  if (how == KeyWait::Poll) {
+    EndPointerLook();
+    return false;
+  }
   // The program waits: where the runner, out of keys, stops. The outputs
   // are put there each time the screens may have changed.
   if (run_.dump && shown_since_dump_) Dump({0, true}, shown_);
@@ -211,6 +238,7 @@ bool WebHost::WaitForKeys(KeyWait how) {
   // A program that polls again with nothing drawn since waits for a key:
   // the page sleeps until one comes.
   page_wait(how == KeyWait::Block || how == KeyWait::Idle ? -1 : kPollMilliseconds);
+  EndPointerLook();
   // As in the window: keys that came during a poll are there for the next
   // test, and this one found none.
   return how == KeyWait::Block && KeyWaiting();

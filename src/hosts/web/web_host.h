@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "hosts/palettes.h"
+#include "hosts/screen_words.h"
 #include "session/key_script.h"
 #include "session/player.h"
 
@@ -67,11 +69,15 @@ class WebHost : public Host {
   SessionPlayer player_;
   bool replaying_ = false;  // the link's looks last
   bool shown_since_dump_ = false;
-  Frame shown_;  // the frame handed last
+  Frame shown_;        // the frame handed last
+  ScreenWords words_;  // what the page's screen reader is told
 };
 
 // Shows a frame in the page: the canvas while graphics is open, else the
 // text screen.
 void ShowInPage(const Frame& frame);
+
+// The canvas's colours: the frame on it is painted again in them.
+void SetCanvasPalette(const Palette& palette);
 
 }  // namespace platform::web

@@ -391,3 +391,29 @@ TEST_F(SdlFrame, SmoothScalingGivesTheRulesReferencePixels) {
 }
 
 }  // namespace
+
+// A palette changes the colours painted and nothing else: each colour
+// number, in a window twice the screen and a 16-bit one, comes out in the
+// palette's colour (16 and above black).
+TEST(SdlPalette, PaintsEachColourNumberInThePalettesColour) {
+  const platform::Palette* palette = platform::FindPalette("high-contrast");
+  ASSERT_NE(palette, nullptr);
+  auto screen = std::make_unique<Screen>();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) screen->pixels[y][x] = static_cast<uint8_t>(x / 32);  // colours 0..19
+  }
+  TestWindow window(1280, 960);
+  ASSERT_NE(window.surface, nullptr) << SDL_GetError();
+  FramePainter painter;
+  painter.set_palette(*palette);
+  painter.PaintWhole(window.surface, screen->pixels);
+  for (int colour = 0; colour < 20; ++colour) {
+    const uint32_t expected = colour < 16 ? palette->colours[colour] : 0;
+    EXPECT_EQ(Rgb(window.surface, colour * 64 + 10, 480), expected) << "colour " << colour;
+  }
+  // Colour 8, the open cell's plate, is no longer the VGA's dark grey.
+  EXPECT_EQ(Rgb(window.surface, 8 * 64, 0), 0x5A5A5AU);
+  painter.set_palette(platform::kPalettes[0]);
+  painter.PaintWhole(window.surface, screen->pixels);
+  EXPECT_EQ(Rgb(window.surface, 8 * 64, 0), 0x555555U);
+}

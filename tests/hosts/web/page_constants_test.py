@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the page shares with the game's module comes from the C++ headers
 alone: the files tools/page_constants writes hold every constant the page's
-modules read, the text screen's colour classes are the VGA colours, the page
+modules read, the text screen's colour classes are the VGA colours, the
+palettes begin with the VGA's, the page
 loads them before its script, and neither index.html nor a module holds a
 number or colour of its own for them.
 
@@ -58,7 +59,7 @@ def main():
     # undefined and quietly drops a modifier or a flag).
     for module, text in modules.items():
         for name in sorted(set(re.findall(r'\bC\.(\w+)', text))):
-            if not isinstance(shared.get(name), int):
+            if shared.get(name) is None:
                 failures.append('%s reads C.%s, which constants.js does not define' % (module, name))
         if re.search(r'\bC\.', text) and 'MinefieldConstants' not in text:
             failures.append('%s reads C. but not from MinefieldConstants' % module)
@@ -71,6 +72,12 @@ def main():
     want.update({'b%d' % i: palette[i] for i in range(8) if i < len(palette)})
     if len(palette) != 16 or rules != want:
         failures.append('colours.css is not the 16 VGA colours and 8 backgrounds: %s' % sorted(rules.items()))
+    # The palettes, the VGA's first: sixteen colours each, named apart.
+    palettes = shared.get('palettes', [])
+    if not palettes or palettes[0].get('colours') != palette or \
+            any(len(p.get('colours', [])) != 16 for p in palettes) or \
+            len({p.get('name') for p in palettes}) != len(palettes):
+        failures.append('the palettes are not the VGA\'s first, then others of 16 colours: %s' % palettes)
     # The page loads them first, and keeps no copy of its own.
     scripts = re.findall(r'<script[^>]* src="([^"]+)"', index)
     if 'constants.js' not in scripts or 'page.js' not in scripts or \

@@ -1,0 +1,165 @@
+// The screen read in words.
+#include "hosts/screen_words.h"
+
+#include <cstring>
+
+#include "pc/font.h"
+
+namespace platform {
+
+namespace {
+
+using Pixels = uint8_t[kScreenHeight][kScreenWidth];
+
+// The game's colours in its own pictures.
+constexpr uint8_t kClosedGrey = 7;
+constexpr uint8_t kOpenGrey = 8;
+constexpr uint8_t kFlagYellow = 14;
+
+// Whether `text` is drawn at (x, y) in the game's font, every letter in
+// the one colour.
+bool Reads(const Pixels& pixels, int x, int y, const char* text) {
+  const size_t n = std::strlen(text);
+  for (size_t i = 0; i < n; ++i) {
+    const char one[2] = {text[i], '\0'};
+    if (text[i] != ' ' && ReadGlyph(pixels, x + 8 * static_cast<int>(i), y, one) == 0) return false;
+  }
+  return true;
+}
+
+// What a cell shows: closed, a flag, open with its count, or the mine's star.
+std::string CellShows(const Pixels& pixels, const Marks& m, int col, int row) {
+  const int x = m.left + 20 * (col - 1);
+  const int y = m.top + 20 * (row - 1);
+  if (x < 0 || y < 0 || x + 19 >= kScreenWidth || y + 20 >= kScreenHeight) return "";
+  // The digit's place: columns x + 6..13, rows y + 7..14.
+  const char digit = ReadGlyph(pixels, x + 6, y + 7, "12345678*");
+  if (digit == '*') return "a mine";
+  if (digit == '1') return "open, 1 mine around";
+  if (digit != 0) return std::string("open, ") + digit + " mines around";
+  bool yellow = false;
+  bool uniform = true;
+  const uint8_t first = pixels[y + 7][x + 6];
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t p = pixels[y + 7 + j][x + 6 + i];
+      yellow = yellow || p == kFlagYellow;
+      uniform = uniform && p == first;
+    }
+  }
+  if (yellow) return "flag";
+  if (uniform && first == kOpenGrey) return "open, no mines around";  // its "0" in the plate's own colour
+  if (uniform && first == kClosedGrey) return "closed";
+  return "unknown";
+}
+
+// The menus' pictures, above the first entry's frame (rows 101..119): the
+// level menu's differs from the main menu's, which it is drawn over.
+uint64_t MenuPicture(const Pixels& pixels) {
+  uint64_t digest = 1469598103934665603ULL;  // FNV-1a; its wrap-around is meant
+  for (int y = 101; y < 120; ++y) {
+    for (int x = 200; x <= 520; ++x) digest = (digest ^ pixels[y][x]) * 1099511628211ULL;
+  }
+  return digest;
+}
+
+std::string Place(int col, int row) { return "column " + std::to_string(col) + ", row " + std::to_string(row); }
+std::string PlaceFirst(int col, int row) { return "Column " + std::to_string(col) + ", row " + std::to_string(row); }
+
+}  // namespace
+
+char ReadGlyph(const Pixels& pixels, int x, int y, const char* chars) {
+  if (x < 0 || y < 0 || x + 8 > kScreenWidth || y + 8 > kScreenHeight) return 0;
+  for (const char* c = chars; *c != '\0'; ++c) {
+    const uint8_t* glyph = kFont8x8[static_cast<unsigned char>(*c) - 32];
+    int colour = -1;
+    bool fits = true;
+    int other = 0;
+    for (int j = 0; j < 8 && fits; ++j) {
+      for (int i = 0; i < 8; ++i) {
+        const uint8_t p = pixels[y + j][x + i];
+        if ((glyph[j] & (0x80 >> i)) != 0) {
+          if (colour < 0) colour = p;
+          fits = fits && p == colour;
+        }
+      }
+    }
+    if (!fits || colour < 0) continue;
+    // The letter's colour only where the letter is: around it, another.
+    for (int j = 0; j < 8; ++j) {
+      for (int i = 0; i < 8; ++i) {
+        if ((glyph[j] & (0x80 >> i)) == 0) {
+          if (pixels[y + j][x + i] == colour) fits = false;
+          ++other;
+        }
+      }
+    }
+    if (fits && other > 0) return *c;
+  }
+  return 0;
+}
+
+std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& frame) {
+  std::vector<std::string> lines;
+  if (frame.pixels == nullptr) {
+    screen_ = Marks::Screen::Other;
+    message_.clear();
+    return lines;
+  }
+  const Pixels& pixels = *frame.pixels;
+  const bool entered = marks.screen != screen_;
+  screen_ = marks.screen;
+  if (marks.screen == Marks::Screen::Menu) {
+    const uint64_t picture = MenuPicture(pixels);
+    if (entered || picture != menu_picture_) {
+      lines.push_back("Menu: entry " + std::to_string(marks.menu_choice) + " of 3 marked.");
+    } else if (marks.menu_choice != choice_) {
+      lines.push_back("Entry " + std::to_string(marks.menu_choice) + " of 3 marked.");
+    }
+    choice_ = marks.menu_choice;
+    menu_picture_ = picture;
+  }
+  if (marks.screen == Marks::Screen::Board) {
+    int shown = 0;
+    for (int c = 1; c <= marks.cols; ++c) {
+      for (int r = 1; r <= marks.rows; ++r) shown += CellShows(pixels, marks, c, r) != "closed" ? 1 : 0;
+    }
+    // A new board: entered, or every cell closed again (Tab).
+    if (entered || marks.cols != cols_ || marks.rows != rows_ || (shown == 0 && shown_cells_ > 0)) {
+      lines.push_back("A board of " + std::to_string(marks.cols) + " by " + std::to_string(marks.rows) + " cells.");
+      cols_ = marks.cols;
+      rows_ = marks.rows;
+      cursor_col_ = marks.cursor_col;
+      cursor_row_ = marks.cursor_row;
+      cell_ = CellShows(pixels, marks, cursor_col_, cursor_row_);
+      message_.clear();
+    }
+    shown_cells_ = shown;
+    const std::string cell = CellShows(pixels, marks, marks.cursor_col, marks.cursor_row);
+    const int col = marks.cursor_col;
+    const int row = marks.cursor_row;
+    if (col != cursor_col_ || row != cursor_row_) {
+      lines.push_back(PlaceFirst(col, row) + ": " + cell + ".");
+    } else if (cell != cell_) {
+      if (cell == "flag") {
+        lines.push_back("Flag planted: " + Place(col, row) + ".");
+      } else if (cell.starts_with("open, ")) {
+        lines.push_back("Opened " + Place(col, row) + ": " + cell.substr(6) + ".");
+      } else {
+        lines.push_back(PlaceFirst(col, row) + ": " + cell + ".");
+      }
+    }
+    cursor_col_ = marks.cursor_col;
+    cursor_row_ = marks.cursor_row;
+    cell_ = cell;
+    // The end's message, as the game writes it above the board.
+    std::string message;
+    if (Reads(pixels, 270, 30, "YOU WIN!!!")) message = "YOU WIN!!!";
+    if (Reads(pixels, 250, 30, "YOU MUST DIE!!!")) message = "YOU MUST DIE!!!";
+    if (!message.empty() && message != message_) lines.push_back(message);
+    message_ = message;
+  }
+  return lines;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// What a player reads off the screen, in words, where it changes: for a
+// screen reader. Read from the frame a host is handed (the cells' pictures
+// and the digits and messages drawn in the game's font) and the marks that
+// say where the menu's entry, the board and its cursor are; nothing of the
+// game's own state besides. Cells are told apart by the game's own
+// pictures (a closed cell light grey inside, an open one dark grey, a flag
+// with yellow), so a skin of other colours may read wrongly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos/host.h"
+
+namespace platform {
+
+class ScreenWords {
+ public:
+  // The lines to say for this frame, shown while the marks stand so: none
+  // when nothing a player reads has changed since the frame before.
+  std::vector<std::string> Update(const Marks& marks, const Frame& frame);
+  // Whether the end's message shows on the board now.
+  bool message_shown() const { return !message_.empty(); }
+
+ private:
+  Marks::Screen screen_ = Marks::Screen::Other;
+  int16_t choice_ = 0;
+  uint64_t menu_picture_ = 0;  // a digest of the menu's picture above its entries
+  int16_t cols_ = 0, rows_ = 0;
+  int16_t cursor_col_ = 0, cursor_row_ = 0;
+  std::string cell_;     // what the cursor's cell showed
+  int shown_cells_ = 0;  // cells not closed
+  std::string message_;
+};
+
+// The glyph of the game's font drawn at (x, y) in one colour, among
+// `chars`, or 0 for none.
+char ReadGlyph(const uint8_t (&pixels)[kScreenHeight][kScreenWidth], int x, int y, const char* chars);
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+// The window's mouse and game controllers.
+#include "hosts/sdl/pointer_input.h"
+
+#include <algorithm>
+
+namespace platform::sdl {
+
+namespace {
+
+struct ButtonAction {
+  SDL_GameControllerButton button;
+  platform::PadAction action;
+};
+
+// The pad's map (kPadControls tells it): a flag, which can't be lifted,
+// only from a shoulder button, away from the thumb's buttons.
+constexpr ButtonAction kButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, platform::PadAction::Open},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, platform::PadAction::Flag},
+    {SDL_CONTROLLER_BUTTON_Y, platform::PadAction::DealAgain},
+    {SDL_CONTROLLER_BUTTON_B, platform::PadAction::Back},
+};
+
+}  // namespace
+
+void PointerInput::Open() {
+  if (asked_) return;
+  asked_ = true;
+  // No controller is no fault: the mouse and the keyboard still play.
+  opened_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+void PointerInput::Close() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  pads_.clear();
+  repeat_ = PadRepeat{};
+  paced_ = PacedKeys{};
+  if (opened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  opened_ = false;
+  asked_ = false;
+}
+
+void PointerInput::BeginLook(KeyWait how) {
+  look_ = how;
+  paced_.Feed(CurrentMarks(), how);
+}
+
+void PointerInput::Press(const std::vector<PcKey>& keys) {
+  paced_.Add(keys, CurrentMarks(), look_);
+  paced_.Feed(CurrentMarks(), look_);
+}
+
+void PointerInput::Pad(platform::PadAction action) { Press(PadKeys(paced_.Projected(CurrentMarks()), look_, action)); }
+
+void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) return;
+      // A touch screen's touches come as SDL's touch events too.
+      if (event.button.which == SDL_TOUCH_MOUSEID) return;
+      int x = 0;
+      int y = 0;
+      if (!window.ScreenPoint(event.button.x, event.button.y, x, y)) return;
+      const PointerButton button =
+          event.button.button == SDL_BUTTON_RIGHT ? PointerButton::Secondary : PointerButton::Primary;
+      Press(PointerKeys(paced_.Projected(CurrentMarks()), look_, x, y, button));
+      return;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which); pad != nullptr) {
+        pads_.push_back(pad);
+      }
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      SDL_GameController* gone = SDL_GameControllerFromInstanceID(event.cdevice.which);
+      const auto at = std::find(pads_.begin(), pads_.end(), gone);
+      if (at != pads_.end()) {
+        SDL_GameControllerClose(*at);
+        pads_.erase(at);
+      }
+      UpdateHeld();
+      return;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+      for (const ButtonAction& map : kButtons) {
+        if (map.button == event.cbutton.button) Pad(map.action);
+      }
+      UpdateHeld();
+      return;
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      UpdateHeld();
+      return;
+    default:
+      return;
+  }
+}
+
+// The direction held on any pad, by its d-pad or its left stick.
+void PointerInput::UpdateHeld() {
+  bool held = false;
+  platform::PadAction direction = platform::PadAction::Up;
+  for (SDL_GameController* pad : pads_) {
+    constexpr std::pair<SDL_GameControllerButton, platform::PadAction> kDpad[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, platform::PadAction::Up},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, platform::PadAction::Down},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, platform::PadAction::Left},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, platform::PadAction::Right},
+    };
+    for (const auto& [button, action] : kDpad) {
+      if (!held && SDL_GameControllerGetButton(pad, button) != 0) {
+        held = true;
+        direction = action;
+      }
+    }
+    if (!held) {
+      held = StickDirection(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                            SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY), direction);
+    }
+  }
+  for (int fired = repeat_.Update(held, direction, SDL_GetTicks()); fired > 0; --fired) Pad(direction);
+}
+
+void PointerInput::Repeat() {
+  if (!pads_.empty()) UpdateHeld();
+}
+
+int PointerInput::MsToNextRepeat() const { return repeat_.MsToNext(SDL_GetTicks()); }
+
+}  // namespace platform::sdl

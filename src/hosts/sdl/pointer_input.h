@@ -1,0 +1,57 @@
+#pragma once
+// The window's mouse and game controllers as the game's keys, through the
+// shared translation (hosts/pointing): a click or a button press becomes
+// keys from where the game's marks are, queued and handed to the game as
+// it reads them; a held direction repeats.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dos/host.h"
+#include "hosts/pointing.h"
+#include "hosts/sdl/window.h"
+
+namespace platform::sdl {
+
+class PointerInput {
+ public:
+  PointerInput() = default;
+  ~PointerInput() { Close(); }
+  PointerInput(const PointerInput&) = delete;
+  PointerInput& operator=(const PointerInput&) = delete;
+
+  // Starts SDL's game controllers, once, at the first look after the window
+  // showed its first frame (the subsystem and its device scan would cost
+  // the start, and nothing can press a pad before a look); the controllers
+  // plugged in come as events.
+  void Open();
+  void Close();
+  // Whether a controller is open: its events don't wake a wait on the
+  // display's connection, so a look polls SDL now and then.
+  bool has_pads() const { return !pads_.empty(); }
+
+  // A look of this kind begins: what the queue held for it goes in.
+  void BeginLook(KeyWait how);
+  // An event of the look under way; keys for the game go in at once, as
+  // many as the buffer takes.
+  void HandleEvent(const SDL_Event& event, const GameWindow& window);
+  // The repeats of a held direction that are due by now go in.
+  void Repeat();
+  // Milliseconds until a held direction repeats, -1 when none is held.
+  int MsToNextRepeat() const;
+
+ private:
+  void Press(const std::vector<PcKey>& keys);
+  void Pad(platform::PadAction action);
+  void UpdateHeld();
+
+  KeyWait look_ = KeyWait::Block;
+  PacedKeys paced_;
+  std::vector<SDL_GameController*> pads_;
+  PadRepeat repeat_;
+  bool opened_ = false;
+  bool asked_ = false;  // Open has tried: a failed start is not tried again each look
+};
+
+}  // namespace platform::sdl

@@ -17,7 +17,6 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};
 
-struct sigaction old_actions[NSIG];
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM};
 // Every other signal whose default action ends the process (the real-time
 // ones are added where they are taken): none may leave the terminal raw.
@@ -67,19 +66,6 @@ void OnStopSignal(int) {
   errno = saved_errno;
 }
 
-// A signal ignored from the start stays ignored: a game started in the
-// background by a shell is not interrupted by the terminal's Ctrl+C.
-void Catch(int sig, void (*handler)(int)) {
-  sigaction(sig, nullptr, &old_actions[sig]);
-  if (old_actions[sig].sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
-void GiveBack(int sig) { sigaction(sig, &old_actions[sig], nullptr); }
-
 }  // namespace
 
 Signals::Signals() {
@@ -87,20 +73,14 @@ Signals::Signals() {
     failure_ = std::string("pipe: ") + std::strerror(errno);
     wake_pipe[0] = wake_pipe[1] = -1;
   }
-  for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
-  for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatalSignal);
-  Catch(SIGTSTP, OnStopSignal);
-  Catch(SIGCONT, OnContinueSignal);
+  for (const int sig : kBreakSignals) taken_.Take(sig, OnBreakSignal);
+  for (const int sig : kFatalSignals) taken_.Take(sig, OnFatalSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) taken_.Take(sig, OnFatalSignal);
+  taken_.Take(SIGTSTP, OnStopSignal);
+  taken_.Take(SIGCONT, OnContinueSignal);
 }
 
-Signals::~Signals() {
-  for (const int sig : kBreakSignals) GiveBack(sig);
-  for (const int sig : kFatalSignals) GiveBack(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) GiveBack(sig);
-  GiveBack(SIGTSTP);
-  GiveBack(SIGCONT);
-}
+Signals::~Signals() { taken_.GiveAllBack(); }
 
 int WakeFd() { return wake_pipe[0]; }
 

@@ -4,6 +4,8 @@
 // handler wakes a blocked wait through a pipe.
 #include <string>
 
+#include "hosts/taken_signals.h"
+
 namespace platform::sdl {
 
 class Signals {
@@ -19,6 +21,7 @@ class Signals {
   Signals& operator=(const Signals&) = delete;
 
  private:
+  TakenSignals taken_;
   std::string failure_;
 };
 

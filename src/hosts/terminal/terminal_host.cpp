@@ -16,6 +16,7 @@
 
 #include "hosts/keymap.h"
 #include "hosts/local_clock.h"
+#include "hosts/taken_signals.h"
 #include "hosts/text_terminal.h"
 
 namespace platform::terminal {
@@ -48,7 +49,7 @@ volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
 int wake_pipe[2] = {-1, -1};
 
-struct sigaction old_actions[NSIG];
+TakenSignals taken_signals;
 bool signals_taken = false;
 // SIGHUP is the terminal lost: the game ends as by Ctrl+Break, so the
 // session is kept whole.
@@ -136,15 +137,6 @@ void OnStopSignal(int) {
   errno = saved_errno;
 }
 
-void Catch(int sig, void (*handler)(int)) {
-  sigaction(sig, nullptr, &old_actions[sig]);
-  if (old_actions[sig].sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
 // Why the wake-up pipe couldn't be made, empty when it was.
 std::string TakeSignalsOnce() {
   if (signals_taken) return {};
@@ -154,25 +146,19 @@ std::string TakeSignalsOnce() {
     failure = std::string("pipe: ") + std::strerror(errno);
     wake_pipe[0] = wake_pipe[1] = -1;
   }
-  for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
-  for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatalSignal);
-  Catch(SIGWINCH, OnWindowSignal);
-  Catch(SIGTSTP, OnStopSignal);
-  Catch(SIGCONT, OnContinueSignal);
+  for (const int sig : kBreakSignals) taken_signals.Take(sig, OnBreakSignal);
+  for (const int sig : kFatalSignals) taken_signals.Take(sig, OnFatalSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) taken_signals.Take(sig, OnFatalSignal);
+  taken_signals.Take(SIGWINCH, OnWindowSignal);
+  taken_signals.Take(SIGTSTP, OnStopSignal);
+  taken_signals.Take(SIGCONT, OnContinueSignal);
   return failure;
 }
 
 void GiveSignalsBack() {
   if (!signals_taken) return;
   signals_taken = false;
-  auto give_back = [](int sig) { sigaction(sig, &old_actions[sig], nullptr); };
-  for (const int sig : kBreakSignals) give_back(sig);
-  for (const int sig : kFatalSignals) give_back(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) give_back(sig);
-  give_back(SIGWINCH);
-  give_back(SIGTSTP);
-  give_back(SIGCONT);
+  taken_signals.GiveAllBack();
 }
 
 bool NoteSignalBreak() {

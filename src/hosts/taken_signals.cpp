@@ -1,6 +1,12 @@
 // Signals taken and given back.
 #include "hosts/taken_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 
 void TakenSignals::Take(int sig, void (*handler)(int)) {
@@ -17,6 +23,12 @@ void TakenSignals::GiveAllBack() {
     sigaction(before_.back().sig, &before_.back().action, nullptr);
     before_.pop_back();
   }
+}
+
+std::string MakeWakePipe(int (&fds)[2]) {
+  if (fds[0] >= 0 || pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) return {};
+  fds[0] = fds[1] = -1;
+  return std::string("pipe: ") + std::strerror(errno);
 }
 
 }  // namespace platform

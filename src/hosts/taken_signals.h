@@ -2,6 +2,7 @@
 // Signals a native host takes while it runs, each given back as it was.
 #include <signal.h>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -28,5 +29,10 @@ class TakenSignals {
   };
   std::vector<Before> before_;
 };
+
+// Makes fds the ends of a close-on-exec, non-blocking pipe that a signal
+// handler writes to wake a wait, unless fds[0] is one already. The reason
+// it could not be made, with both ends -1; empty when it is there.
+std::string MakeWakePipe(int (&fds)[2]);
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 // Signals and the wake-up pipe of the window host.
 #include "hosts/sdl/signals.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -69,10 +68,7 @@ void OnStopSignal(int) {
 }  // namespace
 
 Signals::Signals() {
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    failure_ = std::string("pipe: ") + std::strerror(errno);
-    wake_pipe[0] = wake_pipe[1] = -1;
-  }
+  failure_ = MakeWakePipe(wake_pipe);
   for (const int sig : kBreakSignals) taken_.Take(sig, OnBreakSignal);
   for (const int sig : kFatalSignals) taken_.Take(sig, OnFatalSignal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) taken_.Take(sig, OnFatalSignal);

@@ -141,11 +141,7 @@ void OnStopSignal(int) {
 std::string TakeSignalsOnce() {
   if (signals_taken) return {};
   signals_taken = true;
-  std::string failure;
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    failure = std::string("pipe: ") + std::strerror(errno);
-    wake_pipe[0] = wake_pipe[1] = -1;
-  }
+  std::string failure = MakeWakePipe(wake_pipe);
   for (const int sig : kBreakSignals) taken_signals.Take(sig, OnBreakSignal);
   for (const int sig : kFatalSignals) taken_signals.Take(sig, OnFatalSignal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) taken_signals.Take(sig, OnFatalSignal);

@@ -3,8 +3,10 @@
 // - navigation to the first frame, the page against a bare 640x480 canvas
 //   page served the same way, 7 rounds taking turns, each in a fresh
 //   browser context (nothing cached); medians and their ratio (aim: 1.5x);
-// - what the page loads before it plays, as the server sends it (each
-//   file's .gz), counted on the wire (aim: under 60 KiB);
+// - what the page loads before it plays, as the server sends it, counted
+//   on the wire: to a browser that takes brotli (each file's .br, as
+//   Chromium takes it here) and to one that takes only gzip (the .gz in its
+//   place, the same headers) (aim: under 60 KiB each);
 // - processor time per key, 200 arrows in a 30x16 game, for the browser's
 //   processes together and for the page's main thread; and while it waits.
 //
@@ -75,9 +77,13 @@ async function firstFrame(browser, url) {
   await page.setViewport({ width: 800, height: 600 });
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
-  const names = new Map(), bytes = new Map();
+  const names = new Map(), bytes = new Map(), encodings = new Map();
   cdp.on('Network.requestWillBeSent', (e) => {
     names.set(e.requestId, new URL(e.request.url).pathname.slice(1) || 'index.html');
+  });
+  cdp.on('Network.responseReceived', (e) => {
+    const headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    encodings.set(names.get(e.requestId), headers['content-encoding'] || '');
   });
   cdp.on('Network.loadingFinished', (e) => {
     const name = names.get(e.requestId);
@@ -88,7 +94,15 @@ async function firstFrame(browser, url) {
   // Whatever it still fetches to play (the service worker's copies aside).
   await new Promise((resolve) => setTimeout(resolve, 300));
   await context.close();
-  return { ms, bytes };
+  return { ms, bytes, encodings };
+}
+
+// A file's body as sent in an encoding: its .br or .gz, else itself.
+function bodySize(name, encoding) {
+  const file = path.join(site, name);
+  const encoded = { br: `${file}.br`, gzip: `${file}.gz` }[encoding];
+  if (encoded && fs.existsSync(encoded)) return fs.statSync(encoded).size;
+  return fs.existsSync(file) ? fs.statSync(file).size : 0;
 }
 
 async function main() {
@@ -111,7 +125,7 @@ async function main() {
       for (const which of order) {
         const run = await firstFrame(browser, which === 'page' ? server.url : bareServer.url);
         (which === 'page' ? pageMs : bareMs).push(run.ms);
-        if (which === 'page') loaded = run.bytes;
+        if (which === 'page') loaded = run;
       }
     }
 
@@ -152,14 +166,20 @@ async function main() {
     });
     await context.close();
 
-    console.log('What the page loads to play, as sent (gzip where the browser takes it)');
-    let total = 0;
-    for (const [name, size] of [...loaded.entries()].sort()) {
-      const plain = fs.existsSync(path.join(site, name)) ? fs.statSync(path.join(site, name)).size : 0;
-      console.log(`  ${name.padEnd(22)} ${kib(plain).padStart(10)} plain ${kib(size).padStart(10)} sent`);
-      total += size;
+    console.log('What the page loads to play, as sent: with brotli, with gzip (the headers as sent)');
+    const totals = { br: 0, gzip: 0 };
+    for (const [name, size] of [...loaded.bytes.entries()].sort()) {
+      const got = loaded.encodings.get(name) || '';
+      const headers = size - bodySize(name, got);
+      const sent = { br: headers + bodySize(name, 'br'), gzip: headers + bodySize(name, 'gzip') };
+      console.log(`  ${name.padEnd(22)} ${kib(bodySize(name, '')).padStart(10)} plain ` +
+                  `${kib(sent.br).padStart(10)} brotli ${kib(sent.gzip).padStart(10)} gzip` +
+                  (got === 'br' || got === 'gzip' ? '' : ` (sent ${got || 'plain'})`));
+      totals.br += sent.br;
+      totals.gzip += sent.gzip;
     }
-    console.log(`  ${'all'.padEnd(22)} ${''.padStart(16)} ${kib(total).padStart(10)} sent (aim: under 60 KiB)`);
+    console.log(`  ${'all'.padEnd(22)} ${''.padStart(16)} ${kib(totals.br).padStart(10)} brotli ` +
+                `${kib(totals.gzip).padStart(10)} gzip (aim: under 60 KiB)`);
     const page50 = median(pageMs), bare50 = median(bareMs);
     console.log(`Navigation to the first frame, median of ${ROUNDS} rounds taking turns:`);
     console.log(`  the page       ${page50.toFixed(1)} ms (${pageMs.map((v) => v.toFixed(0)).join(', ')})`);

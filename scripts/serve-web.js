@@ -1,7 +1,7 @@
 #!/usr/bin/env node
-// Serves the web page's folder on 127.0.0.1: each file's gzip-compressed
-// copy (FILE.gz, made by the page's build) to a browser that takes gzip,
-// with the file's own type; nothing kept in the browser's HTTP cache, so a
+// Serves the web page's folder on 127.0.0.1: each file's brotli- or
+// gzip-compressed copy (FILE.br, FILE.gz, made by the page's build) to a
+// browser that takes it, with the file's own type; nothing kept in the browser's HTTP cache, so a
 // new build is seen at once (the page's service worker keeps it offline).
 //   node scripts/serve-web.js --site build-web/site [--port 8000]   (make serve)
 // The browser tests and the benchmark call serve() at a free port.
@@ -12,8 +12,10 @@ const path = require('path');
 const sirv = require('sirv');
 
 function serve(site, port = 0) {
-  const files = sirv(path.resolve(site), { dev: true, gzip: true, etag: true });
-  const server = http.createServer((request, response) => files(request, response));
+  const files = sirv(path.resolve(site), { dev: true, brotli: true, gzip: true, etag: true });
+  // A replay link's keys are in its query: headers up to 1 MB, not Node's
+  // 16 KB (the page puts a longer link's keys in the # besides).
+  const server = http.createServer({ maxHeaderSize: 1 << 20 }, (request, response) => files(request, response));
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {

@@ -14,6 +14,12 @@ set(MINEFIELD_TOOLS)
 # (HACKING.md): every library takes them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The page's link runs the closure compiler of package.json on the glue.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${minefield_node_path}
+    EM_CLOSURE_COMPILER=${PROJECT_SOURCE_DIR}/cmake/closure-compiler)
+# What the page loads before its first frame is the module: every library
+# compiled for size (after the build type's -O3).
+add_compile_options(-Oz)
 
 # The build's own tools (the font converter, the art generator, the page's
 # constants) are made in a native build of this same tree nested in this

@@ -8,6 +8,9 @@
 //   artgen --icon-table FILE SOURCE        the same icon as a C++ table, for the
 //                                          window
 //   artgen --icon-png SIZE FILE SOURCE     one SIZExSIZE icon, for the web page
+//   artgen --icon-png-maskable SIZE FILE SOURCE   the same for a launcher that
+//                                          cuts its own shape: opaque, the
+//                                          picture inside the safe zone
 //
 // Any fault in a source stops the tool with "file:line: reason" and status 1,
 // so a broken source fails the build instead of leaving a wrong picture.
@@ -345,11 +348,19 @@ void OnHeadlessScreen(const std::function<void()>& make) {
 // centred on a clear square, so every source pixel stays an even square.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-void WriteIconPng(const Picture& p, int size, const fs::path& path) {
-  const int scale = std::max(1, std::min(size / p.width, size / p.height));
+// A maskable icon's launcher keeps only the circle of 80 % of its width
+// about the centre (the safe zone): the picture goes, by whole multiples,
+// into the square that circle holds (0.8 / sqrt 2 of the side, 113/200
+// rounded down), on an opaque black square the launcher may cut as it likes.
+void WriteIconPng(const Picture& p, int size, const fs::path& path, bool maskable = false) {
+  const int room = maskable ? size * 113 / 200 : size;
+  const int scale = std::max(1, std::min(room / p.width, room / p.height));
   const int left = (size - p.width * scale) / 2;
   const int top = (size - p.height * scale) / 2;
   std::vector<uint8_t> rgba(static_cast<size_t>(size * size * 4), 0);
+  if (maskable) {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  }
   for (int y = 0; y < p.height * scale; ++y) {
     for (int x = 0; x < p.width * scale; ++x) {
       const auto& rgb = Rgb(p.pixels[static_cast<size_t>(y / scale * p.width + x / scale)]);
@@ -441,14 +452,14 @@ int main(int argc, char** argv) {
     });
     return 0;
   }
-  if (mode == "--icon-png" && argc == 5) {
+  if ((mode == "--icon-png" || mode == "--icon-png-maskable") && argc == 5) {
     int size = 0;
     const std::string_view side = argv[2];
     if (std::from_chars(side.data(), side.data() + side.size(), size).ptr != side.data() + side.size() || size < 16 ||
         size > 1024) {
       Fail(argv[2], "is no icon size (16 to 1024)");
     }
-    OnHeadlessScreen([&] { WriteIconPng(Render(argv[4], 0), size, argv[3]); });
+    OnHeadlessScreen([&] { WriteIconPng(Render(argv[4], 0), size, argv[3], mode == "--icon-png-maskable"); });
     return 0;
   }
   if (mode == "--icon-table" && argc == 4) {
@@ -460,7 +471,8 @@ int main(int argc, char** argv) {
                  "usage: artgen OUTDIR SOURCE...\n"
                  "       artgen --icon-files ID OUTDIR SOURCE\n"
                  "       artgen --icon-table FILE SOURCE\n"
-                 "       artgen --icon-png SIZE FILE SOURCE\n");
+                 "       artgen --icon-png SIZE FILE SOURCE\n"
+                 "       artgen --icon-png-maskable SIZE FILE SOURCE\n");
     return 2;
   }
   const fs::path out_dir = argv[1];

@@ -46,25 +46,26 @@ export function collectFiles(dataTransfer) {
     .then((lists) => files.filter(Boolean).concat(...lists));
 }
 
-// What the status line says of a skin taken: the pictures' names, and how
-// many other files were left out.
-export function skinMessage(names, ignored) {
-  if (names.length === 0) return 'No pictures (.vlk) among the dropped files.';
-  let message = 'Skin: ' + names.join(', ') + ': they show from the next time the game draws them.';
-  if (ignored > 0) message += ' ' + ignored + ' other file(s) left out.';
+// What the status line says of a skin taken: the pictures' names, how
+// many other files were left out, and the files too large to be a session.
+export function skinMessage(names, ignored, large = []) {
+  let message = names.length === 0 ? 'No pictures (.vlk) among the dropped files.'
+    : 'Skin: ' + names.join(', ') + ': they show from the next time the game draws them.';
+  if (names.length > 0 && ignored > 0) message += ' ' + ignored + ' other file(s) left out.';
+  for (const name of large) message += ' ' + name + ' is larger than 64 MB, more than a session.';
   return message;
 }
 
 // The dropped pictures written where the game looks first
 // (writePicture(name, bytes)); the names taken.
-export function takeSkin(files, writePicture, setStatus) {
+export function takeSkin(files, writePicture, setStatus, large = []) {
   const pictures = files.filter((file) => isPicture(file.name) && file.name.indexOf('/') < 0);
   const ignored = files.length - pictures.length;
   return Promise.all(pictures.map((file) => file.arrayBuffer().then((data) => {
     writePicture(file.name, new Uint8Array(data));
     return file.name;
   }))).then((names) => {
-    setStatus(skinMessage(names, ignored));
+    setStatus(skinMessage(names, ignored, large));
     return names;
   });
 }
@@ -72,12 +73,15 @@ export function takeSkin(files, writePicture, setStatus) {
 // A session among the dropped files is watched (watch(text)); else the
 // pictures are a skin.
 export function takeDropped(files, actions) {
-  const sessions = files.filter((file) => !isPicture(file.name));
-  return Promise.all(sessions.map((file) => (file.size < MOST_DROPPED_BYTES ? file.text() : Promise.resolve(''))))
-    .then((texts) => {
-      const text = texts.find((one) => one.slice(0, SESSION_START.length) === SESSION_START);
-      if (text !== undefined) return actions.watch(text);
-      return takeSkin(files, actions.writePicture, actions.setStatus);
+  const others = files.filter((file) => !isPicture(file.name));
+  const large = others.filter((file) => file.size > MOST_DROPPED_BYTES).map((file) => file.name);
+  const sessions = others.filter((file) => file.size <= MOST_DROPPED_BYTES);
+  // A file is read only as far as the start that says it is a session.
+  return Promise.all(sessions.map((file) => file.slice(0, SESSION_START.length).text()))
+    .then((starts) => {
+      const found = sessions.find((file, i) => starts[i] === SESSION_START);
+      if (found) return found.text().then(actions.watch);
+      return takeSkin(files, actions.writePicture, actions.setStatus, large);
     });
 }
 

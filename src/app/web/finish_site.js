@@ -1,7 +1,7 @@
 // The last step of the page's build: writes the service worker with the
 // build's version (a hash of every file it keeps) and their list, then a
-// gzip-compressed copy beside each file, which the server sends to a
-// browser that takes gzip.
+// brotli- and a gzip-compressed copy beside each file, which the server
+// sends to a browser that takes them.
 //   node finish_site.js SW_TEMPLATE SITE
 import crypto from 'crypto';
 import fs from 'fs';
@@ -10,7 +10,7 @@ import zlib from 'zlib';
 
 const [template, site] = process.argv.slice(2);
 const kept = fs.readdirSync(site)
-  .filter((name) => !name.endsWith('.gz') && name !== 'sw.js' && fs.statSync(path.join(site, name)).isFile())
+  .filter((name) => !/\.(gz|br)$/.test(name) && name !== 'sw.js' && fs.statSync(path.join(site, name)).isFile())
   .sort();
 const hash = crypto.createHash('sha256');
 for (const name of kept) hash.update(name).update('\0').update(fs.readFileSync(path.join(site, name)));
@@ -22,4 +22,8 @@ fs.writeFileSync(path.join(site, 'sw.js'), worker);
 for (const name of kept.concat('sw.js')) {
   const data = fs.readFileSync(path.join(site, name));
   fs.writeFileSync(path.join(site, `${name}.gz`), zlib.gzipSync(data, { level: 9 }));
+  fs.writeFileSync(path.join(site, `${name}.br`), zlib.brotliCompressSync(data, {
+    params: { [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+              [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length },
+  }));
 }

@@ -13,15 +13,32 @@ export function toModule(text) {
   return { where, length: bytes.length };
 }
 
+// A link's query as the page was opened with it: after the `?`, or, for a
+// link too long for some servers to take, after the `#` (which the browser
+// never sends), with its `?`.
+export function pageQuery(where) {
+  return where.search || (where.hash.length > 1 ? '?' + where.hash.slice(1) : '');
+}
+
+// The longest link put in the `?`: servers refuse a request line or headers
+// from 8 or 16 KB on; a longer one goes in the `#`.
+export const MOST_QUERY_LINK = 8000;
+
+// A link of the page at `base` (origin and path) with that query.
+export function linkWith(base, query) {
+  if (!query) return '';
+  return base.length + query.length <= MOST_QUERY_LINK ? base + query : base + '#' + query.slice(1);
+}
+
 // A session's text as a replay link of this page ('' when it makes none).
-// The module makes the query, nographics=1 in it for a game played with no
-// screen.
-export function replayLink(text) {
+// The module makes the query; for the game under way (underWay), with
+// nographics=1 when its run had no screen.
+export function replayLink(text, underWay = false) {
   const Module = globalThis.Module;
   const bytes = toModule(text);
-  const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
+  const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length, underWay ? 1 : 0));
   Module._free(bytes.where);
-  return query ? location.origin + location.pathname + query : '';
+  return linkWith(location.origin + location.pathname, query);
 }
 
 // What a page that goes on to watch a dropped session keeps of its query
@@ -30,7 +47,7 @@ export function replayLink(text) {
 // promise then.
 export function watchQuery() {
   const Module = globalThis.Module;
-  const bytes = toModule(location.search);
+  const bytes = toModule(pageQuery(location));
   const kept = Module.UTF8ToString(Module._minefield_watch_query(bytes.where, bytes.length));
   Module._free(bytes.where);
   return kept;

@@ -1,16 +1,15 @@
 // The page's entry: the whole program on the web page's host, as the
 // window's main.cpp is the game's. page.js awaits minefield_run.
 #include <emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "dos/disk_files.h"
+#include "app/web/page_files.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "hosts/web/page_api.h"
@@ -19,25 +18,40 @@
 #include "session/session.h"
 #include "shell/program.h"
 
+// The build's pictures (embed_files.js).
+extern const platform::web::BuiltFile kBuiltFiles[];
+extern const size_t kBuiltFileCount;
+
 // clang-format off
 EM_JS(void, page_error, (const char* text), { MinefieldPage.error(UTF8ToString(text)); });
+EM_JS(void, page_opened_file, (const char* name, size_t length), {
+  MinefieldPage.openedFile(UTF8ToString(name, length));
+});
 // clang-format on
+
+namespace {
+
+platform::web::PageFiles& Files() {
+  static platform::web::PageFiles files(kBuiltFiles, kBuiltFileCount,
+                                        [](std::string_view name) { page_opened_file(name.data(), name.size()); });
+  return files;
+}
+
+}  // namespace
 
 extern "C" {
 
-// The folders of the module's file system: the art the build made is in
-// /art; dropped pictures go to /skin, the current directory, where the game
-// looks first.
+// The game's files from memory: the build's pictures and the dropped skin's.
 EMSCRIPTEN_KEEPALIVE int minefield_prepare() {
-  mkdir("/skin", 0755);
-  if (chdir("/skin") != 0) return 0;
-  platform::SetFileFolders({".", "/art"});
-  // The module's file system stamps a change to the millisecond, so a file
-  // is settled (kept, and not read again at every draw) once 5 ms old, not
-  // after the disk's 2 s: the pictures are written just before the game
-  // starts.
-  platform::SetKeptFileLimits({.settle = 5'000'000});
+  platform::SetFileSource(&Files());
   return 1;
+}
+
+// A dropped picture (its name and bytes, which the page frees): the game
+// shows it from the next time it draws it.
+EMSCRIPTEN_KEEPALIVE void minefield_skin_file(const char* name, size_t name_length, const uint8_t* bytes,
+                                              size_t length) {
+  Files().AddSkin(std::string_view(name, name_length), std::vector<uint8_t>(bytes, bytes + length));
 }
 
 // The status the program ended with, or -2 when the query or the session

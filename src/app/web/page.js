@@ -7,17 +7,21 @@
 // minefield_key.
 import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
-import { copyLink, replayLink, watchQuery } from './links.js';
+import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
-import { downloadText, keepGame, keptGames, lastGameText } from './storage.js';
+import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
 
-const helpText = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
-                 'keys: Touch keys; taps, a mouse and a gamepad: Keys). Drop picture files (.vlk) for a skin, ' +
-                 'or a session file to watch it.';
+// What the keys do, in the words of the keys at hand: the keyboard's, or
+// the on-screen ones on a touch screen.
+const keyboardHelp = 'Arrows move, Space opens, Enter flags, Tab deals again, Esc goes back (or the on-screen ' +
+                     'keys: Touch keys; taps, a mouse and a gamepad: Keys). Drop picture files (.vlk) for a skin, ' +
+                     'or a session file to watch it.';
+const touchHelp = 'Tap the arrows to move; Space opens, Enter flags, Tab deals again, Esc goes back.';
+function helpText() { return document.body.classList.contains('touch') ? touchHelp : keyboardHelp; }
 
 let statusLine, ended, endedText, output, again;
 let running = false;
@@ -28,6 +32,8 @@ let game = null;
 let keepTimer = 0;
 // The picture the game opened last: the one a run-time error is about.
 let lastPicture = '';
+// The module's files are set up: dropped pictures can be taken.
+let prepared = false;
 
 function byId(id) { return document.getElementById(id); }
 
@@ -48,14 +54,61 @@ function resume() {
   wakeUp();
 }
 
+// The panel (the end's words, the buttons, the help, the kept games) is
+// shown at the start and at the end of a game, and folds away once a key
+// reaches the game; the one button beside the picture shows or hides it
+// at any time, and what it chose stays until it is pressed again.
+let panelChosen = false;
+
+function showPanel(shown, chosen = false) {
+  panelChosen = chosen && shown;
+  document.body.classList.toggle('panel', shown);
+  byId('more').setAttribute('aria-expanded', String(shown));
+  if (shown) listKeptGames();
+}
+
 // A key reached the game: where the link left the game is old news once
 // the player plays.
 function delivered() {
   if (session.replayed) {
     session.replayed = false;
-    setStatus(helpText);
+    setStatus(helpText());
   }
+  if (!panelChosen && document.body.classList.contains('panel')) showPanel(false);
   resume();
+}
+
+// The kept games, newest first, each with its download and its replay
+// link (once the module can make one).
+function listKeptGames() {
+  const list = byId('kept-list');
+  list.textContent = '';
+  const ids = keptGames().reverse();
+  byId('kept').querySelector('summary').textContent = `Kept games (${ids.length})`;
+  for (const id of ids) {
+    const item = document.createElement('li');
+    const when = new Date(id);
+    item.append(when.toLocaleString() + ' ');
+    const download = document.createElement('button');
+    download.type = 'button';
+    download.tabIndex = -1;
+    download.textContent = 'Download';
+    download.addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      const name = downloadText(keptText(id), when);
+      setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
+    });
+    item.append(download);
+    const link = prepared ? replayLink(keptText(id)) : '';
+    if (link) {
+      const anchor = document.createElement('a');
+      anchor.href = link;
+      anchor.textContent = 'Replay';
+      anchor.title = 'Replays ' + downloadName(when);
+      item.append(anchor);
+    }
+    list.append(item);
+  }
 }
 
 // The picture and the on-screen keys go full screen together.
@@ -95,7 +148,7 @@ function dump(report, pixels, console) {
 // module read them) and how many looks.
 function replayDry(bursts, what) {
   const played = bursts === 0 ? '' : ', ' + bursts + (bursts === 1 ? ' burst' : ' bursts') + ' of keys played';
-  setStatus(what + played + ': the game waits for a key. ' + helpText);
+  setStatus(what + played + ': the game waits for a key. ' + helpText());
   session.replayed = true;
 }
 
@@ -140,7 +193,12 @@ function keep() {
   clearTimeout(keepTimer);
   keepTimer = 0;
   if (!game || game.text === '') return;
-  keepGame(game);
+  if (!keepGame(game)) {
+    // Said once a game: the game itself goes on, and can still be
+    // downloaded or linked while the page is open.
+    if (!game.unkept) setStatus('This game can\'t be kept: the browser\'s storage is full or refused.');
+    game.unkept = true;
+  }
   byId('download').disabled = false;
   byId('copy-link').disabled = false;
 }
@@ -150,8 +208,10 @@ function finished(status, noGraphics) {
   running = false;
   release();
   document.body.dataset.status = String(status);
-  keep();
+  document.body.classList.add('ended');
   setStatus('Ended.');
+  keep();
+  showPanel(true);
   offerNewGame(endInWords(status, noGraphics));
 }
 
@@ -172,7 +232,7 @@ function downloadGame() {
 }
 
 function copyGameLink() {
-  const link = replayLink(lastGameText(game));
+  const link = replayLink(lastGameText(game), true);
   if (link) copyLink(link, setStatus);
 }
 
@@ -181,28 +241,73 @@ function error(message) {
 }
 
 function watchDone() {
-  setStatus('The session is over: the game is yours. ' + helpText);
+  setStatus('The session is over: the game is yours. ' + helpText());
 }
 
-// A dropped session is watched: the page starts anew with it.
+// A dropped picture handed to the module, which serves it to the game in
+// place of its own.
+function writePicture(name, bytes) {
+  const Module = globalThis.Module;
+  const text = toModule(name);
+  const data = Module._malloc(bytes.length || 1);
+  Module.HEAPU8.set(bytes, data);
+  Module._minefield_skin_file(text.where, text.length, data, bytes.length);
+  Module._free(data);
+  Module._free(text.where);
+}
+
+// A dropped session is watched: the page starts anew with it, handed it
+// in the tab's storage, or where that is too small (a few MB) in a cache of
+// its own, up to the runner's 64 MB.
+const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_CACHE = 'dropped-session';
+
 function watchDropped(text) {
-  try { window.sessionStorage.setItem('minefield-watch', text); } catch (error) { /* too large */ }
   // A page that puts the runner's outputs in keeps doing so.
-  location.replace(location.pathname + watchQuery());
+  const reload = () => location.replace(location.pathname + watchQuery());
+  try {
+    window.sessionStorage.setItem(WATCH, text);
+    reload();
+    return;
+  } catch (error) { /* too large for it */ }
+  const refused = (why) => setStatus('The session can\'t be watched on this page (' +
+                                     (text.length / 1048576).toFixed(1) + ' MB): ' + why +
+                                     '; minefield --watch plays it.');
+  if (!globalThis.caches) {
+    refused('the browser keeps no more for the page');
+    return;
+  }
+  caches.open(WATCH_CACHE).then((cache) => cache.put('session', new Response(text))).then(() => {
+    window.sessionStorage.setItem(WATCH_CACHED, '1');
+    reload();
+  }, (failure) => refused(String(failure)));
+}
+
+// The session dropped before this start, if any ('' when none).
+async function droppedSession() {
+  let text = '', cached = false;
+  try {
+    text = window.sessionStorage.getItem(WATCH) || '';
+    cached = window.sessionStorage.getItem(WATCH_CACHED) === '1';
+    window.sessionStorage.removeItem(WATCH);
+    window.sessionStorage.removeItem(WATCH_CACHED);
+  } catch (error) { /* none */ }
+  if (cached && globalThis.caches) {
+    try {
+      const found = await (await caches.open(WATCH_CACHE)).match('session');
+      if (found) text = await found.text();
+    } finally {
+      await caches.delete(WATCH_CACHE);
+    }
+  }
+  return text;
 }
 
 // A run: a new game (live), else what the page's query asks for (a replay
 // link, read by the module as minefield-replay reads its options) or a
 // dropped session to watch.
-function run(live) {
-  let watch = '';
-  if (!live) {
-    try {
-      watch = window.sessionStorage.getItem('minefield-watch') || '';
-      window.sessionStorage.removeItem('minefield-watch');
-    } catch (error) { /* none */ }
-  }
+function run(live, watch = '') {
   ended.style.display = 'none';
+  document.body.classList.remove('ended');
   output.textContent = '';
   delete document.body.dataset.status;
   // The outputs belong to the session that put them there.
@@ -216,13 +321,18 @@ function run(live) {
   lastPicture = '';
   game = { id: Date.now(), text: '' };
   session.replayed = false;
-  setStatus(helpText);
-  Module.ccall('minefield_run', 'number', ['string', 'string'], [live ? '' : location.search, watch], { async: true })
+  setStatus(helpText());
+  if (live) showPanel(false);
+  // The session in the module's memory, not on its stack: it may be large.
+  const watched = toModule(watch);
+  Module.ccall('minefield_run', 'number', ['string', 'number'], [live ? '' : pageQuery(location), watched.where],
+               { async: true })
     .then((status) => {
+      Module._free(watched.where);
       if (status === -2) {
         running = false;
         document.body.dataset.status = 'bad-link';
-        offerNewGame('This link can\'t be played.');
+        offerNewGame(watch ? 'This session can\'t be watched.' : 'This link can\'t be played.');
       }
     }, (failure) => {
       running = false;
@@ -237,7 +347,7 @@ function start() {
   endedText = byId('ended-text');
   output = byId('output');
   again = byId('again');
-  startScreen({ stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
+  startScreen({ app: byId('app'), stage: byId('stage'), canvas: byId('canvas'), text: byId('text') });
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
   startPointing({ canvas: byId('canvas'), stage: byId('stage') }, { running: () => running, delivered });
   startPalette(byId('palette'));
@@ -254,6 +364,7 @@ function start() {
       action();
     });
   };
+  button('more', () => showPanel(!document.body.classList.contains('panel'), true));
   button('touch-keys', toggleTouchKeys);
   button('download', downloadGame);
   button('copy-link', copyGameLink);
@@ -272,8 +383,8 @@ function start() {
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker();
   startDrops({
-    ready: () => Boolean(Module.FS),
-    writePicture: (name, bytes) => Module.FS.writeFile('/skin/' + name, bytes),
+    ready: () => prepared,
+    writePicture,
     watch: watchDropped,
     setStatus,
   });
@@ -298,29 +409,29 @@ const Module = {
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort(what) { error('the game could not be loaded: ' + what); },
   onRuntimeInitialized() {
-    // Which picture the game opened last, for the end's words: the module
-    // opens every file through FS.open.
-    const open = Module.FS.open;
-    Module.FS.open = function (path) {
-      const stream = open.apply(this, arguments);
-      if (typeof path === 'string') MinefieldPage.openedFile(path);
-      return stream;
-    };
-    if (!Module.ccall('minefield_prepare', 'number', [], [])) {
-      error('the module\'s file system could not be set up');
+    performance.mark('minefield-module-ready');
+    if (!Module._minefield_prepare()) {
+      error('the module\'s files could not be set up');
       return;
     }
+    prepared = true;
     applyPalette();
-    run(false);
+    // The kept games' replay links can be made now.
+    if (document.body.classList.contains('panel')) listKeptGames();
+    droppedSession().then((watch) => run(false, watch), () => run(false));
   },
 };
 // The module's script, which comes after this one, finds it here.
 globalThis.Module = Module;
 
 start();
-// Until the game runs, a failure to load it is what the page shows.
+// Until the game runs, a failure to load it is what the page shows: an
+// error, or a fetch of the module that failed with no one to hear it.
 window.addEventListener('error', (event) => {
-  if (!Module.calledRun && location.protocol !== 'file:') error('the game could not be loaded: ' + event.message);
+  if (!prepared && location.protocol !== 'file:') error('the game could not be loaded: ' + event.message);
+});
+window.addEventListener('unhandledrejection', (event) => {
+  if (!prepared && location.protocol !== 'file:') error('the game could not be loaded: ' + event.reason);
 });
 if (location.protocol === 'file:') {
   error('a page opened as a file may not load its module: serve the folder (make serve)');

@@ -44,24 +44,47 @@ export function blend(a, b, w) {
           ((((a >> 16) & 0xFF) * v + ((b >> 16) & 0xFF) * w) >> 8) << 16 | 0xFF000000) >>> 0;
 }
 
+// One source row scaled across into `out` by the columns of scaleAxis.
+function scaleAcross(frame, at, columns, out) {
+  const { first, second, weight } = columns;
+  for (let x = 0; x < out.length; ++x) {
+    const w = weight[x], a = frame[at + first[x]];
+    out[x] = w === 0 ? a : blend(a, frame[at + second[x]], w);
+  }
+}
+
 // The source rows first to last - 1 of `frame` (sourceWidth pixels a row)
 // scaled into `pixels` (columns.first.length wide, rows.first.length
 // tall) by the axes of scaleAxis; only the target rows they reach are made
-// again. The target rows made: [top, bottom), top -1 when none.
+// again. Each source row is scaled across once, then the target rows mixed
+// down from two of them (most, of whole blocks, are one of them as it is):
+// the same pixels as mixing each target pixel from its four, in far fewer
+// steps. The target rows made: [top, bottom), top -1 when none.
 export function scaleRows(frame, sourceWidth, pixels, columns, rows, first, last) {
   const width = columns.first.length;
+  const across = new Map();
+  const scaled = (row) => {
+    let out = across.get(row);
+    if (!out) {
+      out = new Uint32Array(width);
+      scaleAcross(frame, row * sourceWidth, columns, out);
+      across.set(row, out);
+    }
+    return out;
+  };
   let top = -1, bottom = 0;
   for (let y = 0; y < rows.first.length; ++y) {
     const r0 = rows.first[y], r1 = rows.second[y];
     if ((r0 < first || r0 >= last) && (r1 < first || r1 >= last)) continue;
     if (top < 0) top = y;
     bottom = y + 1;
-    const above = r0 * sourceWidth, below = r1 * sourceWidth, wy = rows.weight[y], out = y * width;
-    for (let x = 0; x < width; ++x) {
-      const c0 = columns.first[x], c1 = columns.second[x], wx = columns.weight[x];
-      pixels[out + x] = blend(blend(frame[above + c0], frame[above + c1], wx),
-                              blend(frame[below + c0], frame[below + c1], wx), wy);
+    const wy = rows.weight[y], above = scaled(r0), out = y * width;
+    if (wy === 0 || r0 === r1) {
+      pixels.set(above, out);
+      continue;
     }
+    const below = scaled(r1);
+    for (let x = 0; x < width; ++x) pixels[out + x] = blend(above[x], below[x], wy);
   }
   return [top, bottom];
 }

@@ -17,8 +17,10 @@ let showing = 'canvas';
 let frames = 0;  // frames shown, for tools that wait for the game
 let font = null;  // the text screen's, measured when it first shows
 
+let app;
+
 export function startScreen(elements) {
-  ({ stage, canvas, text } = elements);
+  ({ app, stage, canvas, text } = elements);
   context = canvas.getContext('2d', { alpha: false });
   layout();
   // The stage changes with the window and with the bar's lines.
@@ -26,8 +28,22 @@ export function startScreen(elements) {
   document.addEventListener('fullscreenchange', layout);
 }
 
+// The on-screen keys' size, in CSS pixels: as large as leaves the picture
+// the whole height of a screen that lies (the keys either side of it, their
+// pads 5.6 keys and 42 pixels wide in all) or the whole width of one that
+// stands (the keys below it, 3 keys and 24 pixels tall), with the panel's
+// button beside or below (44); never smaller than a fingertip's 32 or larger
+// than 60.
+export function keySize(width, height) {
+  const room = width > height ? (width - height * 4 / 3 - 44 - 42) / 5.6 : (height - width * 3 / 4 - 44 - 24) / 3;
+  return Math.max(32, Math.min(60, Math.min(room, (width - 42) / 5.6)));
+}
+
 // The picture in the stage, in device pixels.
 export function layout() {
+  const box = app.getBoundingClientRect();
+  const key = keySize(box.width, box.height);
+  if (app.style.getPropertyValue('--key') !== key + 'px') app.style.setProperty('--key', key + 'px');
   const ratio = window.devicePixelRatio || 1;
   const stageWidth = Math.round(stage.clientWidth * ratio), stageHeight = Math.round(stage.clientHeight * ratio);
   fit = fitScreen(stageWidth, stageHeight, WIDTH, HEIGHT);
@@ -49,6 +65,8 @@ export function layout() {
   // the keys within the thumb's reach under it.
   const upright = document.body.classList.contains('touch') && window.innerHeight > window.innerWidth;
   canvas.style.top = (upright ? 0 : Math.floor((stageHeight - fit.height) / 2)) / ratio + 'px';
+  text.style.left = canvas.style.left;
+  text.style.top = canvas.style.top;
   // A canvas given its size is black again: the frame goes back on it,
   // once there is one.
   if (frames > 0) paint(0, HEIGHT);

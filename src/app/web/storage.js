@@ -15,24 +15,39 @@ export function storeItem(name, value) {
   } catch (error) { return false; }
 }
 
-// The games kept: the list under `minefield-games`, the ids the newest last;
-// each game's text under `minefield-game-ID`; at most `limit` of them.
+// The games kept: each game's text under `minefield-game-ID`, its ID the
+// moment it started (ms since 1970), so what is stored is the list, oldest
+// first; at most `limit` of them. (An index of them once stood under
+// `minefield-games`: it is no longer read, and taken away, so junk there
+// or an index cut short hides no game.)
 export const KEPT = 100;
-const LIST = 'minefield-games', GAME = 'minefield-game-';
+const OLD_INDEX = 'minefield-games', GAME = 'minefield-game-';
 
 export function keptGames() {
-  try { return JSON.parse(storedItem(LIST) || '[]'); } catch (error) { return []; }
+  const ids = [];
+  try {
+    const storage = globalThis.localStorage;
+    for (let i = 0; i < storage.length; ++i) {
+      const found = /^minefield-game-([0-9]{1,16})$/.exec(storage.key(i) || '');
+      if (found) ids.push(Number(found[1]));
+    }
+  } catch (error) { /* no storage: nothing kept */ }
+  return ids.sort((a, b) => a - b);
 }
 
-// A game ({ id, text }) kept, the list written after it: beyond `limit`
-// the oldest go, and a full storage loses the oldest games first.
+// A game ({ id, text }) kept: beyond `limit` the oldest go, and a full
+// storage loses the oldest games first. False when it could not be kept
+// even alone.
 export function keepGame(game, limit = KEPT) {
-  if (!game || game.text === '') return;
-  const list = keptGames();
-  if (list.indexOf(game.id) < 0) list.push(game.id);
-  while (list.length > limit) storeItem(GAME + list.shift(), null);
-  while (!storeItem(GAME + game.id, game.text) && list.length > 1) storeItem(GAME + list.shift(), null);
-  storeItem(LIST, JSON.stringify(list));
+  if (!game || game.text === '') return true;
+  if (storedItem(OLD_INDEX) !== null) storeItem(OLD_INDEX, null);
+  const others = keptGames().filter((id) => id !== game.id);
+  while (others.length > limit - 1) storeItem(GAME + others.shift(), null);
+  while (!storeItem(GAME + game.id, game.text)) {
+    if (others.length === 0) return false;
+    storeItem(GAME + others.shift(), null);
+  }
+  return true;
 }
 
 export function keptText(id) { return storedItem(GAME + id) || ''; }

@@ -66,13 +66,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* minefield_key_text(int which) { return key_texts[which != 0 ? 1 : 0]; }
 
 // A session's text as a replay link's query ("?clock=...&keys=...", and
-// nographics=1 when the run under way had it), or empty when it is no
-// session. The answer stays until the next call.
-EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t length) {
+// nographics=1 for the game under_way when its run had it), or empty when
+// it is no session. The answer stays until the next call.
+EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t length, int under_way) {
   static std::string link;
   std::string error;
   const auto session = platform::ReadSession(std::string_view(text, length), error);
-  link = session ? platform::ReplayLinkQuery(*session, run_without_screen) : std::string();
+  link = session ? platform::ReplayLinkQuery(*session, under_way != 0 && run_without_screen) : std::string();
   return link.c_str();
 }
 

@@ -12,6 +12,8 @@ class SmallStorage {
     for (const [name, value] of this.items) if (name !== except) total += name.length + value.length;
     return total;
   }
+  get length() { return this.items.size; }
+  key(i) { return [...this.items.keys()][i] ?? null; }
   getItem(name) { return this.items.has(name) ? this.items.get(name) : null; }
   setItem(name, value) {
     if (this.used(name) + name.length + value.length > this.room) throw new Error('QuotaExceededError');
@@ -36,14 +38,41 @@ test('games are listed as kept, the oldest going beyond the limit', () => {
   assert.deepStrictEqual(keptGames(), [2, 3]);
 });
 
-test('a full storage loses the oldest games first, never the new one', () => {
+test('a full storage loses the oldest games first, never the new one; one too large for it is told', () => {
   globalThis.localStorage = new SmallStorage(2500);
-  keepGame({ id: 1, text: 'a'.repeat(1000) });
+  assert.strictEqual(keepGame({ id: 1, text: 'a'.repeat(1000) }), true);
   keepGame({ id: 2, text: 'b'.repeat(1000) });
-  keepGame({ id: 3, text: 'c'.repeat(1000) });
+  assert.strictEqual(keepGame({ id: 3, text: 'c'.repeat(1000) }), true);
   assert.deepStrictEqual(keptGames(), [2, 3]);
   assert.strictEqual(keptText(1), '');
   assert.strictEqual(keptText(3).length, 1000);
+  assert.strictEqual(keepGame({ id: 4, text: 'd'.repeat(3000) }), false, 'larger than the whole storage');
+  assert.deepStrictEqual(keptGames(), [], 'the others made room in vain');
+});
+
+test('the list is what is stored: junk or a cut index where the list once stood hides nothing', () => {
+  for (const junk of ['null', '5', '"abc"', '{"a":1}', '[1,2', '[99]']) {
+    globalThis.localStorage = new SmallStorage(10000);
+    localStorage.setItem('minefield-games', junk);
+    localStorage.setItem('minefield-game-1', 'one');
+    localStorage.setItem('minefield-game-2', 'two');
+    localStorage.setItem('minefield-game-x', 'not a game');
+    localStorage.setItem('minefield-touch-keys', 'on');
+    assert.deepStrictEqual(keptGames(), [1, 2], junk);
+    keepGame({ id: 3, text: 'three' }, 2);
+    assert.deepStrictEqual(keptGames(), [2, 3], junk);
+    assert.strictEqual(keptText(1), '', `${junk}: pruned as any other`);
+    assert.strictEqual(localStorage.getItem('minefield-games'), null, `${junk}: taken away`);
+    assert.strictEqual(localStorage.getItem('minefield-touch-keys'), 'on');
+  }
+});
+
+test('games are listed by when they started, not by when they were stored', () => {
+  keepGame({ id: 1700000000300, text: 'later' });
+  keepGame({ id: 1700000000100, text: 'earlier' });
+  keepGame({ id: 1700000000200, text: 'between' });
+  assert.deepStrictEqual(keptGames(), [1700000000100, 1700000000200, 1700000000300]);
+  assert.strictEqual(lastGameText(null), 'later');
 });
 
 test('the last game: the one under way once it has a text, else the newest kept', () => {

@@ -111,6 +111,20 @@ test('a link with the clock\'s readings plays as the runner\'s --clock', async (
   web.assertSameAsRunner(await web.readDump(page), expected);
 });
 
+test('a long link (2,500 keys, over 16 KB) opens where the page is served, in its ? or its #', async () => {
+  const page = await browser.newPage();
+  const keys = 'Enter | Enter | Enter | ' + Array(2500).fill('Right').join(' ');
+  const query = web.linkOf({ seed: 5, keys });
+  assert.ok(query.length > 16 * 1024, `${query.length} bytes`);
+  const expected = web.runner({ seed: 5, keys });
+  for (const link of [browser.url + query, browser.url + '#' + query.slice(1)]) {
+    const response = await page.goto(link);
+    assert.strictEqual(response.status(), 200, link.slice(0, 40));
+    await page.waitForSelector('#report');
+    web.assertSameAsRunner(await web.readDump(page), expected);
+  }
+});
+
 // A value past the clock's range counts round as the clock does, in the
 // runner and in a link alike; the status line says what was played.
 describe('a seed or clock past 2^32 plays as the runner plays it', () => {

@@ -55,6 +55,33 @@ describe('offline', () => {
     assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'served by the worker');
   });
 
+  test('what the worker\'s cache lacks is fetched again by a visit online, then plays offline', async () => {
+    const page = await browser.newPage();
+    await page.goto(browser.url);
+    await web.waitForFrames(page, 0);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const lost = ['./', 'minefield.wasm', 'page.js', 'minefield.js'];
+    const kept = () => page.evaluate(async (names) => {
+      const cache = await caches.open((await caches.keys()).find((key) => key.startsWith('minefield-')));
+      return Promise.all(names.map(async (name) => Boolean(await cache.match(name))));
+    }, lost);
+    await page.evaluate(async (names) => {
+      const cache = await caches.open((await caches.keys()).find((key) => key.startsWith('minefield-')));
+      await Promise.all(names.map((name) => cache.delete(name)));
+    }, lost);
+    assert.deepStrictEqual(await kept(), lost.map(() => false), 'taken from the cache');
+    await page.reload();
+    await web.waitForFrames(page, 0);
+    await page.waitForFunction(async (names) => {
+      const cache = await caches.open((await caches.keys()).find((key) => key.startsWith('minefield-')));
+      return (await Promise.all(names.map((name) => cache.match(name)))).every(Boolean);
+    }, { timeout: 10000 }, lost);
+    await page.setOfflineMode(true);
+    await page.goto(`${browser.url}?seed=3&keys=Enter&dump=1`);
+    await page.waitForSelector('#report');
+    web.assertSameAsRunner(await web.readDump(page), web.runner({ seed: 3, keys: 'Enter' }));
+  });
+
   test('a new build\'s worker replaces the old one and its cache', async () => {
     const page = await browser.newPage();
     await page.goto(browser.url);
@@ -77,6 +104,29 @@ describe('offline', () => {
   });
 });
 
+describe('a file that can\'t be fetched', () => {
+  let browser;
+  before(async () => { browser = await web.setUp(); });
+  after(async () => { await browser.close(); });
+
+  for (const name of ['minefield.js', 'minefield.wasm', 'page.js']) {
+    test(`${name}: the page says the game can't be played, not "Loading…" for ever`, async () => {
+      const page = await browser.newPage();
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (new URL(request.url()).pathname.endsWith('/' + name)) request.abort('internetdisconnected');
+        else request.continue();
+      });
+      await page.goto(browser.url);
+      await page.waitForFunction(() => /can't be played/.test(document.getElementById('status').textContent),
+                                 { timeout: 10000 });
+      assert.match(await page.$eval('#status', (e) => e.textContent), /could not be loaded/);
+      // The failed fetch the page reported is the one this test made.
+      page.consoleErrors.length = 0;
+    });
+  }
+});
+
 describe('installed', () => {
   let browser;
   before(async () => { browser = await web.setUp(); });
@@ -92,12 +142,32 @@ describe('installed', () => {
     }));
     assert.match(head.description, /keyboard.*touch screen/);
     const manifest = JSON.parse(fs.readFileSync(path.join(web.options.site, 'manifest.webmanifest'), 'utf8'));
-    assert.deepStrictEqual([manifest.display, manifest.orientation], ['fullscreen', 'landscape']);
+    // Installed, the page lies or stands as the device does.
+    assert.deepStrictEqual([manifest.display, manifest.orientation], ['fullscreen', 'any']);
     const sizes = [];
     for (const icon of manifest.icons) {
       const picture = web.decodePng(fs.readFileSync(path.join(web.options.site, icon.src)));
       assert.strictEqual(`${picture.width}x${picture.height}`, icon.sizes, icon.src);
       sizes.push(icon.sizes);
+      if (icon.purpose !== 'maskable') continue;
+      // A launcher may cut all but the circle of 80 % about the centre:
+      // the whole square is opaque, and the picture (what isn't the black
+      // ground) lies within that circle, and fills a good part of it.
+      const png = require('pngjs').PNG.sync.read(fs.readFileSync(path.join(web.options.site, icon.src)));
+      const size = png.width, radius = 0.4 * size;
+      let left = size, right = 0, outside = 0, clear = 0;
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size; ++x) {
+          const at = (y * size + x) * 4, data = png.data;
+          if (data[at + 3] !== 255) ++clear;
+          if (data[at] + data[at + 1] + data[at + 2] === 0) continue;
+          left = Math.min(left, x);
+          right = Math.max(right, x + 1);
+          if (Math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) > radius) ++outside;
+        }
+      }
+      assert.deepStrictEqual([clear, outside], [0, 0], `${icon.src}: clear pixels, picture outside the safe zone`);
+      assert.ok(right - left >= size / 2, `${icon.src}: the picture is ${right - left} of ${size} pixels wide`);
     }
     assert.ok(sizes.includes('192x192') && sizes.includes('512x512'));
     const favicon = await page.goto(head.icon);
@@ -117,11 +187,11 @@ function get(url, headers) {
 
 describe('the server', () => {
   const FILES = [
-    ['minefield.wasm', 'application/wasm'], ['minefield.js', 'text/javascript'], ['minefield.data', null],
+    ['minefield.wasm', 'application/wasm'], ['minefield.js', 'text/javascript'], ['page.js', 'text/javascript'],
     ['index.html', 'text/html'], ['sw.js', 'text/javascript'], ['manifest.webmanifest', 'application/manifest+json'],
   ];
   for (const [name, type] of FILES) {
-    test(`${name}: its .gz to a browser that takes gzip, with its own type`, async () => {
+    test(`${name}: its .br or .gz to a browser that takes them, with its own type`, async () => {
       const { serve } = require('../../../scripts/serve-web');
       const server = await serve(web.options.site);
       try {
@@ -130,6 +200,10 @@ describe('the server', () => {
         assert.strictEqual(zipped.headers['content-encoding'], 'gzip');
         if (type) assert.match(zipped.headers['content-type'], new RegExp(`^${type.replace('+', '\\+')}`));
         assert.ok(zlib.gunzipSync(zipped.body).equals(plain), 'the same file');
+        const brotli = await get(server.url + name, { 'Accept-Encoding': 'gzip, deflate, br' });
+        assert.strictEqual(brotli.headers['content-encoding'], 'br');
+        if (type) assert.match(brotli.headers['content-type'], new RegExp(`^${type.replace('+', '\\+')}`));
+        assert.ok(zlib.brotliDecompressSync(brotli.body).equals(plain), 'the same file');
         const raw = await get(server.url + name, {});
         assert.strictEqual(raw.headers['content-encoding'], undefined);
         assert.ok(raw.body.equals(plain));

@@ -31,7 +31,9 @@ async function pagePoint(page, x, y) {
 // words in all.
 async function keptSession(page, words) {
   const handle = await page.waitForFunction((n) => {
-    const list = JSON.parse(localStorage.getItem('minefield-games') || '[]');
+    // The games kept, each under its start: the newest last.
+    const list = Object.keys(localStorage).map((key) => /^minefield-game-(\d+)$/.exec(key)).filter(Boolean)
+      .map((found) => Number(found[1])).sort((a, b) => a - b);
     const text = list.length ? localStorage.getItem(`minefield-game-${list[list.length - 1]}`) : null;
     if (!text) return null;
     let count = 0;

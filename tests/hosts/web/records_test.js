@@ -29,15 +29,16 @@ describe('the Records view', () => {
     await page.evaluate((games) => {
       const ids = games.map((text, i) => 1700000000000 + i);
       games.forEach((text, i) => localStorage.setItem(`minefield-game-${ids[i]}`, text));
-      localStorage.setItem('minefield-games', JSON.stringify(ids));
     }, texts);
+    // The games kept, oldest first: each under its start.
+    const keptIds = () => Object.keys(localStorage).map((key) => /^minefield-game-(\d+)$/.exec(key))
+      .filter(Boolean).map((found) => Number(found[1])).sort((a, b) => a - b);
     // The page's own game is kept too once it waits at the splash.
     await page.goto(browser.url);
-    await page.waitForFunction((n) => JSON.parse(localStorage.getItem('minefield-games')).length === n, {}, 17);
+    await page.waitForFunction(`(${keptIds})().length === 17`);
     await page.click('#show-records');
     await page.waitForSelector('#records-table', { timeout: 60000 });
-    const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('minefield-games'))
-      .map((id) => localStorage.getItem(`minefield-game-${id}`)));
+    const kept = await page.evaluate(`(${keptIds})().map((id) => localStorage.getItem('minefield-game-' + id))`);
     const shown = await page.evaluate(() => [...document.querySelectorAll('#records-table tbody tr')].map((row) => {
       const level = { level: Number(row.dataset.level) };
       for (const td of row.querySelectorAll('td[data-value]')) level[td.dataset.field] = Number(td.dataset.value);

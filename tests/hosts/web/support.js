@@ -229,6 +229,14 @@ function expectedFit(width, height) {
   return { width: Math.floor((tall * 4 + 1) / 3), height: tall, whole: false };
 }
 
+// The page's panel (its buttons, help and kept games) shown, by the one
+// button beside the picture, if it is folded away.
+async function openPanel(page) {
+  if (await page.evaluate(() => document.body.classList.contains('panel'))) return;
+  await page.click('#more');
+  await page.waitForFunction(() => document.body.classList.contains('panel'));
+}
+
 function artWith(replacements) {
   const dir = fs.mkdtempSync(path.join(workFolder(), 'art-'));
   for (const name of fs.readdirSync(options.art)) fs.copyFileSync(path.join(options.art, name), path.join(dir, name));
@@ -242,5 +250,5 @@ process.on('exit', () => {
 
 module.exports = {
   options, setUp, launch, runner, verify, linkOf, readDump, countDifferences, assertSameAsRunner, decodePng, frames,
-  waitForFrames, press, typeKey, pressCharacter, dropPaths, canvasBox, expectedFit, artWith, workFolder, VGA,
+  waitForFrames, press, typeKey, pressCharacter, dropPaths, canvasBox, expectedFit, artWith, workFolder, VGA, openPanel,
 };

@@ -142,6 +142,7 @@ describe('the picture fills the screen, 4:3, crisp', () => {
       if (c.stage) await sizeStage(page, c.stage[0], c.stage[1]);
       // A typed key hides the on-screen keys: they come back by the toggle.
       if (c.touch) {
+        await web.openPanel(page);
         await page.click('#touch-keys');
         await page.waitForFunction(() => document.body.classList.contains('touch'));
       }
@@ -274,6 +275,7 @@ describe('on-screen keys', () => {
     assert.strictEqual(await shown(), true, 'a touch screen');
     await web.typeKey(page, 'Enter');
     assert.strictEqual(await shown(), false, 'hidden by a typed key');
+    await web.openPanel(page);
     await page.tap('#touch-keys');
     assert.strictEqual(await shown(), true, 'shown by the toggle');
     await web.typeKey(page, 'ArrowDown');
@@ -281,6 +283,7 @@ describe('on-screen keys', () => {
     await page.reload();
     await web.waitForFrames(page, 0);
     assert.strictEqual(await shown(), true, 'remembered');
+    await web.openPanel(page);
     await page.tap('#touch-keys');
     assert.strictEqual(await shown(), false, 'hidden by the toggle');
 
@@ -288,6 +291,7 @@ describe('on-screen keys', () => {
     await desk.goto(`${browser.url}?seed=1`);
     await web.waitForFrames(desk, 0);
     assert.strictEqual(await desk.evaluate(() => document.body.classList.contains('touch')), false, 'no touch: none');
+    await web.openPanel(desk);
     await desk.click('#touch-keys');
     assert.strictEqual(await desk.evaluate(() => document.body.classList.contains('touch')), true, 'shown by the toggle');
     // The button gave the focus back: Space goes to the game, not to it.
@@ -316,6 +320,7 @@ describe('keys stay polite', () => {
     const page = await browser.newPage(390, 500, 1, { isMobile: true, hasTouch: true });
     await page.goto(`${browser.url}?seed=1&keys=${encodeURIComponent('Enter | Enter | Enter')}`);
     await page.waitForFunction(() => /waits/.test(document.getElementById('status').textContent));
+    await web.openPanel(page);
     await page.tap('#touch-keys');  // the on-screen keys make the page taller than the window
     for (let i = 0; i < 30; ++i) await page.keyboard.down('ArrowDown');
     await page.keyboard.up('ArrowDown');

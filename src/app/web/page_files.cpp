@@ -1,0 +1,54 @@
+#include "app/web/page_files.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace platform::web {
+
+namespace {
+
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+}  // namespace
+
+PageFiles::PageFiles(const BuiltFile* built, size_t count, void (*opened)(std::string_view name)) : opened_(opened) {
+  for (size_t i = 0; i < count; ++i) built_.emplace(Lower(built[i].name), built[i]);
+}
+
+void PageFiles::AddSkin(std::string_view name, std::vector<uint8_t> bytes) {
+  skin_[Lower(name)] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+bool PageFiles::Open(std::string_view name, OpenedFile& file, int& error) {
+  file.path = Lower(name);
+  opened_(name);
+  return Reopen(file, error);
+}
+
+bool PageFiles::Reopen(OpenedFile& file, int& error) {
+  file.fd = -1;
+  file.hold = nullptr;
+  // The bytes stay as they are while served: a new skin is a new vector.
+  file.same_at_reopen = true;
+  if (const auto skin = skin_.find(file.path); skin != skin_.end()) {
+    file.hold = skin->second;
+    file.bytes = file.hold->data();
+    file.size = static_cast<int64_t>(file.hold->size());
+    return true;
+  }
+  if (const auto built = built_.find(file.path); built != built_.end()) {
+    file.bytes = built->second.bytes;
+    file.size = static_cast<int64_t>(built->second.size);
+    return true;
+  }
+  error = ENOENT;
+  return false;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,43 @@
+#pragma once
+// The page's files, served to the game from memory with no file system in
+// between: the build's pictures, compiled into the module, and over them a
+// dropped skin's, each found by name ignoring case as the file folders
+// find theirs.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/file_source.h"
+
+namespace platform::web {
+
+// One of the build's files, as embed_files.js writes them.
+struct BuiltFile {
+  const char* name;
+  const uint8_t* bytes;
+  size_t size;
+};
+
+class PageFiles : public FileSource {
+ public:
+  // opened is told the name of each file opened.
+  PageFiles(const BuiltFile* built, size_t count, void (*opened)(std::string_view name));
+  // A dropped picture, served from the next opening on in place of the
+  // build's of that name.
+  void AddSkin(std::string_view name, std::vector<uint8_t> bytes);
+
+  bool Open(std::string_view name, OpenedFile& file, int& error) override;
+  bool Reopen(OpenedFile& file, int& error) override;
+
+ private:
+  void (*opened_)(std::string_view);
+  // By the name in lower case.
+  std::map<std::string, BuiltFile, std::less<>> built_;
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>, std::less<>> skin_;
+};
+
+}  // namespace platform::web

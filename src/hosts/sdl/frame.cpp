@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define MINEFIELD_SSSE3 1
@@ -27,34 +30,40 @@ FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels
   return {(surface_width - width) / 2, (surface_height - height) / 2, width, height, up, false};
 }
 
-// The first and the last column where two rows differ, eight at a time.
-static int FirstDifference(const uint8_t* was, const uint8_t* is) {
+// The first and the last column where two rows differ; false when they are
+// the same. Sixteen columns at a time, from each end.
+#if defined(__SSE2__)
+static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& last) {
+  static_assert(kScreenWidth % 16 == 0);
   int x = 0;
-  for (; x + 8 <= kScreenWidth; x += 8) {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    std::memcpy(&a, was + x, 8);
-    std::memcpy(&b, is + x, 8);
-    if (a != b) break;
+  int same = 0xFFFF;
+  for (; x < kScreenWidth; x += 16) {
+    same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + x)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(is + x))));
+    if (same != 0xFFFF) break;
   }
+  if (x == kScreenWidth) return false;
+  first = x + __builtin_ctz(static_cast<unsigned>(~same) & 0xFFFFU);
+  for (x = kScreenWidth - 16;; x -= 16) {
+    same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + x)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(is + x))));
+    if (same != 0xFFFF) break;
+  }
+  last = x + 31 - __builtin_clz(static_cast<unsigned>(~same) & 0xFFFFU);
+  return true;
+}
+#else
+static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& last) {
+  if (std::memcmp(was, is, kScreenWidth) == 0) return false;
+  int x = 0;
   while (was[x] == is[x]) ++x;
-  return x;
+  first = x;
+  x = kScreenWidth - 1;
+  while (was[x] == is[x]) --x;
+  last = x;
+  return true;
 }
-
-static int LastDifference(const uint8_t* was, const uint8_t* is) {
-  int x = kScreenWidth;
-  for (; x >= 8; x -= 8) {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    std::memcpy(&a, was + x - 8, 8);
-    std::memcpy(&b, is + x - 8, 8);
-    if (a != b) break;
-  }
-  do {
-    --x;
-  } while (was[x] == is[x]);
-  return x;
-}
+#endif
 
 void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows,
                   std::vector<ScreenRect>& parts) {
@@ -64,11 +73,9 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
   parts.clear();
   for (int y = 0; y < kScreenHeight; ++y) {
     if (rows != nullptr && rows[y] == 0) continue;
-    const uint8_t* was = before[y];
-    const uint8_t* is = now[y];
-    if (std::memcmp(was, is, kScreenWidth) == 0) continue;
-    const int left = FirstDifference(was, is);
-    const int right = LastDifference(was, is);
+    int left = 0;
+    int right = 0;
+    if (!Differences(before[y], now[y], left, right)) continue;
     if (!parts.empty() && y - (parts.back().y + parts.back().h) <= kJoinGap) {
       ScreenRect& part = parts.back();
       const int x0 = std::min(part.x, left);

@@ -138,9 +138,11 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
   }
   ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
   if (parts_.empty()) return;
-  // The rows between a part's changed rows are the same in both.
+  // Only the part's columns: outside them its rows are the same in both.
   for (const ScreenRect& part : parts_) {
-    std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+    for (int y = part.y; y < part.y + part.h; ++y) {
+      std::memcpy(shown_->pixels[y] + part.x, pixels[y] + part.x, static_cast<size_t>(part.w));
+    }
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;

@@ -25,6 +25,8 @@ class GameWindow {
   // The window and SDL's video go.
   void Close();
   bool is_open() const { return window_ != nullptr; }
+  // SDL's window, null while closed: its surface is what the player sees.
+  SDL_Window* sdl_window() const { return window_; }
 
   // Shows the screen: the first frame whole (the window appears with it),
   // later ones by the part that changed, looking only at the rows marked

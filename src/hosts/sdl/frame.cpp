@@ -33,22 +33,36 @@ FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels
 // The first and the last column where two rows differ; false when they are
 // the same. Sixteen columns at a time, from each end.
 #if defined(__SSE2__)
+// Bit i set where byte i of the 16 at was and is are the same.
+static inline int SameBytes(const uint8_t* was, const uint8_t* is) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(is))));
+}
+
+// Whether the 64 bytes at was and is are all the same.
+static inline bool Same64(const uint8_t* was, const uint8_t* is) {
+  __m128i same = _mm_set1_epi8(-1);
+  for (int k = 0; k < 64; k += 16) {
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + k)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(is + k))));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& last) {
-  static_assert(kScreenWidth % 16 == 0);
+  static_assert(kScreenWidth % 64 == 0);
   int x = 0;
-  int same = 0xFFFF;
-  for (; x < kScreenWidth; x += 16) {
-    same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + x)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(is + x))));
-    if (same != 0xFFFF) break;
-  }
+  while (x < kScreenWidth && Same64(was + x, is + x)) x += 64;
   if (x == kScreenWidth) return false;
+  int same = 0;
+  while ((same = SameBytes(was + x, is + x)) == 0xFFFF) x += 16;
   first = x + __builtin_ctz(static_cast<unsigned>(~same) & 0xFFFFU);
-  for (x = kScreenWidth - 16;; x -= 16) {
-    same = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + x)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(is + x))));
-    if (same != 0xFFFF) break;
-  }
+  // The 64 bytes with the first difference differ: the search from the
+  // right ends there at the latest.
+  x = kScreenWidth - 64;
+  while (Same64(was + x, is + x)) x -= 64;
+  x += 48;
+  while ((same = SameBytes(was + x, is + x)) == 0xFFFF) x -= 16;
   last = x + 31 - __builtin_clz(static_cast<unsigned>(~same) & 0xFFFFU);
   return true;
 }
@@ -65,6 +79,13 @@ static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& 
 }
 #endif
 
+// Whether eight marks in a row are all clear.
+static inline bool Zero8(const uint8_t* marks) {
+  uint64_t word = 0;
+  std::memcpy(&word, marks, 8);
+  return word == 0;
+}
+
 void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows,
                   std::vector<ScreenRect>& parts) {
   // Rows this close together go in one part: one update of the window
@@ -72,7 +93,13 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
   constexpr int kJoinGap = 4;
   parts.clear();
   for (int y = 0; y < kScreenHeight; ++y) {
-    if (rows != nullptr && rows[y] == 0) continue;
+    if (rows != nullptr && rows[y] == 0) {
+      // A key's frame marks a few rows of 480: the others are passed over
+      // by the word.
+      while (y + 8 <= kScreenHeight && Zero8(rows + y)) y += 8;
+      if (y == kScreenHeight) break;
+      if (rows[y] == 0) continue;
+    }
     int left = 0;
     int right = 0;
     if (!Differences(before[y], now[y], left, right)) continue;

@@ -318,6 +318,21 @@ TEST_F(SdlFrame, ChangedPartsFindTheFirstAndLastChangedColumnOfARow) {
   }
 }
 
+// A marked row is looked at wherever it lies among unmarked ones, and an
+// unmarked row is passed over even where it differs.
+TEST_F(SdlFrame, ChangedPartsLookAtEachMarkedRowAlone) {
+  auto now = std::make_unique<Screen>(*screen);
+  for (int y = 0; y < kScreenHeight; ++y) now->pixels[y][y % kScreenWidth] ^= 1;
+  for (const int row : {0, 7, 8, 9, 100, 471, 472, 479}) {
+    uint8_t marked[kScreenHeight] = {};
+    marked[row] = 1;
+    std::vector<ScreenRect> parts;
+    platform::sdl::ChangedParts(screen->pixels, now->pixels, marked, parts);
+    ASSERT_EQ(parts.size(), 1U) << "row " << row;
+    EXPECT_EQ((std::vector<int>{parts[0].x, parts[0].y, parts[0].w, parts[0].h}), (std::vector<int>{row, row, 1, 1}));
+  }
+}
+
 // A frame painted by its changed parts over the one before looks exactly
 // like the frame painted whole, at whole and smooth scales alike; outside
 // the parts (and their blended edges) nothing is touched.

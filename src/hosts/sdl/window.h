@@ -52,8 +52,9 @@ class GameWindow {
  private:
   // The window shown whole: the frame painted into the surface again only
   // when the surface may not hold it (a new size, a new surface); an expose
-  // alone presents what the surface holds.
-  void Repaint(bool surface_changed);
+  // alone presents what the surface holds. pixels: the frame, when the
+  // window's copy doesn't hold it yet.
+  void Repaint(bool surface_changed, const ScreenPixels* pixels = nullptr);
 
   SDL_Window* window_ = nullptr;
   int display_fd_ = -1;

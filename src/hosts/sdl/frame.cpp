@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define MINEFIELD_SSSE3 1
@@ -66,7 +69,47 @@ static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& 
   last = x + 31 - __builtin_clz(static_cast<unsigned>(~same) & 0xFFFFU);
   return true;
 }
-#else
+#endif
+#if defined(__x86_64__)
+#define MINEFIELD_AVX2 1
+// Bit i set where byte i of the 32 at was and is are the same.
+__attribute__((target("avx2"))) static inline uint32_t SameBytes32(const uint8_t* was, const uint8_t* is) {
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(was)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is)))));
+}
+
+__attribute__((target("avx2"))) static inline bool Same64Avx2(const uint8_t* was, const uint8_t* is) {
+  const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(was)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is)));
+  const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + 32)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is + 32)));
+  return _mm256_movemask_epi8(_mm256_and_si256(low, high)) == -1;
+}
+
+// Differences, 32 columns at a time.
+__attribute__((target("avx2"))) static bool DifferencesAvx2(const uint8_t* was, const uint8_t* is, int& first,
+                                                            int& last) {
+  int x = 0;
+  while (x < kScreenWidth && Same64Avx2(was + x, is + x)) x += 64;
+  if (x == kScreenWidth) return false;
+  uint32_t same = 0;
+  while ((same = SameBytes32(was + x, is + x)) == 0xFFFFFFFFU) x += 32;
+  first = x + __builtin_ctz(~same);
+  x = kScreenWidth - 64;
+  while (Same64Avx2(was + x, is + x)) x -= 64;
+  x += 32;
+  while ((same = SameBytes32(was + x, is + x)) == 0xFFFFFFFFU) x -= 32;
+  last = x + 31 - __builtin_clz(~same);
+  return true;
+}
+
+static bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+#if !defined(__SSE2__)
 static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& last) {
   if (std::memcmp(was, is, kScreenWidth) == 0) return false;
   int x = 0;
@@ -102,7 +145,13 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
     }
     int left = 0;
     int right = 0;
+#if MINEFIELD_AVX2
+    if (HasAvx2() ? !DifferencesAvx2(before[y], now[y], left, right) : !Differences(before[y], now[y], left, right)) {
+      continue;
+    }
+#else
     if (!Differences(before[y], now[y], left, right)) continue;
+#endif
     if (!parts.empty() && y - (parts.back().y + parts.back().h) <= kJoinGap) {
       ScreenRect& part = parts.back();
       const int x0 = std::min(part.x, left);

@@ -341,6 +341,7 @@ bool TerminalHost::Probe() {
     return false;
   }
   painter_ = std::make_unique<Painter>(graphics, CurrentWindow());
+  painter_->set_palette(*palette_);
   return true;
 }
 

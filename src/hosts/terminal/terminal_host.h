@@ -60,6 +60,8 @@ class TerminalHost : public Host {
   void WriteStandardOutput(std::string_view text) override;
   void Finish(const ProgramEnd& end, const Frame& last) override;
 
+  // The colours the screen is shown in (--palette), before it opens.
+  void set_palette(const Palette& palette) { palette_ = &palette; }
   // While set, the keys typed for the game are dropped; Ctrl+C still
   // breaks. For a host that gives the game keys from elsewhere (a watch).
   void set_game_keys_ignored(bool ignored) { game_keys_ignored_ = ignored; }
@@ -87,6 +89,7 @@ class TerminalHost : public Host {
   InputParser parser_;
   Abilities abilities_;
   std::unique_ptr<Painter> painter_;
+  const Palette* palette_ = &kPalettes[0];
   bool graphics_on_ = false;
   bool game_keys_ignored_ = false;
   std::vector<TerminalEvent> early_;  // keys typed while the questions were out

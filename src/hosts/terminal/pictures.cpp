@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace platform::terminal {
 
 namespace {
@@ -171,8 +170,8 @@ namespace {
 // A rectangle as edits of the first frame, each in one chunk where it can
 // be: kitty (before 0.36) drops a frame's data sent in several chunks, so
 // a large rectangle goes as bands small enough for one.
-void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout& layout, const Rect& rect,
-                      uint32_t id, const Palette& palette) {
+void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id,
+                      const Palette& palette) {
   const std::vector<uint8_t> packed = CompressedRgb(pixels, rect, layout.scale, palette);
   if ((packed.size() + 2) / 3 * 4 > kKittyChunk && rect.height > 1) {
     const int half = rect.height / 2;
@@ -205,8 +204,7 @@ std::string KittyDelete(uint32_t id) { return Cat({"\x1b_Ga=d,d=I,q=2,i=", std::
 
 int SixelPercent(int channel) { return (channel * 100 + 127) / 255; }
 
-std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& wanted,
-                         const Palette& palette) {
+std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& wanted, const Palette& palette) {
   const Rect rect = Visible(layout, wanted);
   if (rect.empty()) return {};
   const int k = layout.scale;

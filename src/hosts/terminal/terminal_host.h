@@ -34,8 +34,8 @@ struct Abilities {
 };
 
 // The questions, in one write: kitty graphics, the kitty keyboard, the
-// modes (the mouse's among them), the sizes, the largest sixel picture, and the device attributes last, which every terminal
-// answers, so its reply ends the wait.
+// modes (the mouse's among them), the sizes, the largest sixel picture, and the device attributes last, which every
+// terminal answers, so its reply ends the wait.
 std::string AbilityQuestions();
 // Notes a reply; false for an event that is no reply.
 bool NoteReply(const TerminalEvent& event, Abilities& abilities);

@@ -2,12 +2,12 @@
 // gives for the same key presses; its replies into no key at all.
 #include "hosts/terminal/input.h"
 
-#include "hosts/terminal/terminal_host.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 
@@ -109,12 +109,10 @@ TEST(TerminalInput, MouseReportsAreButtonsWithTheirPlace) {
     std::vector<std::vector<int>> pointers;  // button, column, row, pressed
   };
   const Case cases[] = {
-      {{"\x1b[<0;12;7M"}, {{0, 12, 7, 1}}},
-      {{"\x1b[<0;12;7m"}, {{0, 12, 7, 0}}},
-      {{"\x1b[<2;640;480M"}, {{2, 640, 480, 1}}},
-      {{"\x1b[<16;3;4M"}, {{0, 3, 4, 1}}},       // Ctrl+click
-      {{"\x1b[<32;3;4M\x1b[<35;5;5M"}, {}},     // motion with a button held, and without
-      {{"\x1b[<64;3;4M\x1b[<65;3;4M"}, {}},     // the wheel
+      {{"\x1b[<0;12;7M"}, {{0, 12, 7, 1}}},           {{"\x1b[<0;12;7m"}, {{0, 12, 7, 0}}},
+      {{"\x1b[<2;640;480M"}, {{2, 640, 480, 1}}},     {{"\x1b[<16;3;4M"}, {{0, 3, 4, 1}}},  // Ctrl+click
+      {{"\x1b[<32;3;4M\x1b[<35;5;5M"}, {}},  // motion with a button held, and without
+      {{"\x1b[<64;3;4M\x1b[<65;3;4M"}, {}},  // the wheel
       {{"\x1b[<", "2;10", ";20M"}, {{2, 10, 20, 1}}},
   };
   for (const Case& c : cases) {
@@ -153,9 +151,8 @@ TEST(TerminalInput, AClickFallsOnTheScreensPoint) {
       {sixel, false, 5, 1, false, 0, 0},       // y 6: above it
       {sixel, false, 97, 10, false, 0, 0},     // x 675: right of it
       {kitty, true, 68, 56, true, 0, 0},       // the corner pixel
-      {kitty, true, 1347, 1015, true, 639, 479},
-      {kitty, true, 1348, 500, false, 0, 0},
-      {kitty, false, 10, 5, true, 9, 13},      // (85, 81)
+      {kitty, true, 1347, 1015, true, 639, 479}, {kitty, true, 1348, 500, false, 0, 0},
+      {kitty, false, 10, 5, true, 9, 13},  // (85, 81)
   };
   for (const Case& c : cases) {
     int x = -1;

@@ -203,7 +203,8 @@ TEST(TerminalPictures, EveryPaletteShowsItsOwnColours) {
   ASSERT_FALSE(ArtDir().empty());
   for (const platform::Palette& palette : platform::kPalettes) {
     std::string error;
-    const Shown run = ShowGame(*platform::ParseKeyScript(test_support::LostGame(), error), 39595, kKittyWindow, palette);
+    const Shown run =
+        ShowGame(*platform::ParseKeyScript(test_support::LostGame(), error), 39595, kKittyWindow, palette);
     EXPECT_EQ(run.failure, "") << palette.name;
     EXPECT_GE(run.frames, 2) << palette.name;
   }

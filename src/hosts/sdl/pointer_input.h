@@ -48,12 +48,9 @@ class PointerInput {
 
  private:
   void Open();
-  void Press(const std::vector<PcKey>& keys);
-  void Pad(platform::PadAction action);
   void UpdateHeld();
 
-  KeyWait look_ = KeyWait::Block;
-  PacedKeys paced_;
+  PointerPresses presses_;
   std::vector<SDL_GameController*> pads_;
   PadRepeat repeat_;
   bool opened_ = false;

@@ -254,6 +254,55 @@ __attribute__((target("ssse3"))) int SixteenColours(const uint8_t* in, int n, co
   return i;
 }
 
+#if MINEFIELD_AVX2
+// The fewest pixels of a row that ThirtyTwoColours is called for.
+constexpr int kWideRun = 128;
+
+// SixteenColours, thirty-two at a time: the same lookups in both halves of
+// the registers, whose pixels come out by halves and are put in order.
+__attribute__((target("avx2"))) int ThirtyTwoColours(const uint8_t* in, int n, const uint8_t (*planes)[16],
+                                                    uint32_t* out, int copies) {
+  __m256i plane[4];
+  for (int b = 0; b < 4; ++b) {
+    plane[b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(planes[b])));
+  }
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0xF0));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i first_four = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i last_four = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(index, high), zero)) != -1) break;
+    const __m256i b0 = _mm256_shuffle_epi8(plane[0], index);
+    const __m256i b1 = _mm256_shuffle_epi8(plane[1], index);
+    const __m256i b2 = _mm256_shuffle_epi8(plane[2], index);
+    const __m256i b3 = _mm256_shuffle_epi8(plane[3], index);
+    const __m256i low01 = _mm256_unpacklo_epi8(b0, b1);
+    const __m256i low23 = _mm256_unpacklo_epi8(b2, b3);
+    const __m256i high01 = _mm256_unpackhi_epi8(b0, b1);
+    const __m256i high23 = _mm256_unpackhi_epi8(b2, b3);
+    // Pixels 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+    const __m256i q0 = _mm256_unpacklo_epi16(low01, low23);
+    const __m256i q1 = _mm256_unpackhi_epi16(low01, low23);
+    const __m256i q2 = _mm256_unpacklo_epi16(high01, high23);
+    const __m256i q3 = _mm256_unpackhi_epi16(high01, high23);
+    const __m256i pixels[4] = {_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q2, q3, 0x20),
+                               _mm256_permute2x128_si256(q0, q1, 0x31), _mm256_permute2x128_si256(q2, q3, 0x31)};
+    auto* to = reinterpret_cast<__m256i*>(out + copies * i);
+    if (copies == 1) {
+      for (int k = 0; k < 4; ++k) _mm256_storeu_si256(to + k, pixels[k]);
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        _mm256_storeu_si256(to + 2 * k, _mm256_permutevar8x32_epi32(pixels[k], first_four));
+        _mm256_storeu_si256(to + 2 * k + 1, _mm256_permutevar8x32_epi32(pixels[k], last_four));
+      }
+    }
+  }
+  return i;
+}
+#endif
+
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -360,8 +409,12 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
       const uint8_t* in = row + sx;
       const int n = x1 - x0;
       int i = 0;
+#if MINEFIELD_AVX2
+      // Worth its set-up on long runs only (a key's parts are a cell wide).
+      if (n >= kWideRun && HasAvx2()) i = ThirtyTwoColours(in, n, planes_, out, 1);
+#endif
 #if MINEFIELD_SSSE3
-      if (HasSsse3()) i = SixteenColours(in, n, planes_, out, 1);
+      if (HasSsse3()) i += SixteenColours(in + i, n - i, planes_, out + i, 1);
 #endif
       // Eight screen pixels at a time, as four pairs, while all are of the
       // 16 colours; any other colour number one by one.
@@ -384,8 +437,11 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
       const int pixels_in = (x1 - x0) / 2;
       const uint8_t* in = row + sx;
       int i = 0;
+#if MINEFIELD_AVX2
+      if (pixels_in >= kWideRun && HasAvx2()) i = ThirtyTwoColours(in, pixels_in, planes_, out, 2);
+#endif
 #if MINEFIELD_SSSE3
-      if (HasSsse3()) i = SixteenColours(in, pixels_in, planes_, out, 2);
+      if (HasSsse3()) i += SixteenColours(in + i, pixels_in - i, planes_, out + 2 * i, 2);
 #endif
       for (; i + 2 <= pixels_in; i += 2) {
         if (((in[i] | in[i + 1]) & 0xF0) == 0) {

@@ -12,7 +12,7 @@ import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { showRecords } from './records.js';
-import { layout, showCanvas, showText, startScreen } from './screen.js';
+import { layout, showCanvas, showText, startCanvas, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
 
 // What the keys do, in the words of the keys at hand: the keyboard's, or
@@ -394,9 +394,9 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas(rgba, first, last) {
-    showCanvas(rgba, first, last);
-    zoomToBoard();
+  showCanvas(rgba, width, first, last, shown) {
+    showCanvas(rgba, width, first, last, shown);
+    if (shown) zoomToBoard();
   },
   showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
@@ -415,6 +415,7 @@ const Module = {
       return;
     }
     prepared = true;
+    startCanvas(Module);
     applyPalette();
     // The kept games' replay links can be made now.
     if (document.body.classList.contains('panel')) listKeptGames();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/web/canvas_scaler.h"
 #include "hosts/web/pointing_api.h"
 #include "pc/cp866.h"
 #include "pc/vga_palette.h"
@@ -17,9 +18,11 @@
 
 // The page's side, in page.js.
 // clang-format off
-// Rows first to last - 1 of the canvas's pixels (bytes long) are new.
-EM_JS(void, page_show_canvas, (const uint32_t* rgba, int bytes, int first, int last), {
-  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + bytes), first, last);
+// Rows first to last - 1 of the canvas's pixels (bytes long, width pixels
+// a row) are new: a frame shown, or (show 0) the same frame painted again
+// on a canvas that was laid out anew.
+EM_JS(void, page_show_canvas, (const uint32_t* rgba, int bytes, int width, int first, int last, int show), {
+  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + bytes), width, first, last, show !== 0);
 });
 EM_JS(void, page_show_text, (const char* html), { MinefieldPage.showText(UTF8ToString(html)); });
 // Sleeps until a key arrives or, when timeout is not negative, that many
@@ -73,6 +76,21 @@ void ToCanvas(int first, int last) {
   }
 }
 
+// The page's picture box: the frame itself, or scaled to the box.
+CanvasScaler canvas_scaler(kScreenWidth, kScreenHeight);
+
+// The frame's rows first to last - 1 (in canvas_rgba) to the canvas, as
+// the canvas's rows they reach.
+void Present(int first, int last, bool show) {
+  if (!canvas_scaler.smooth()) {
+    page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), kScreenWidth, first, last, show ? 1 : 0);
+    return;
+  }
+  const auto [top, bottom] = canvas_scaler.Scale(canvas_rgba, first, last);
+  const int bytes = canvas_scaler.width() * canvas_scaler.height() * static_cast<int>(sizeof(uint32_t));
+  page_show_canvas(canvas_scaler.pixels(), bytes, canvas_scaler.width(), top, bottom, show ? 1 : 0);
+}
+
 void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
   int first = 0;
   int last = kScreenHeight;
@@ -83,7 +101,7 @@ void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
   canvas_filled = true;
   for (int y = first; y < last; ++y) std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
   ToCanvas(first, last);
-  page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), first, last);
+  Present(first, last, true);
 }
 
 void AppendEscaped(std::string& html, uint8_t byte) {
@@ -144,7 +162,12 @@ void SetCanvasPalette(const Palette& palette) {
   canvas_palette = &palette;
   if (!canvas_filled) return;
   ToCanvas(0, kScreenHeight);
-  page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), 0, kScreenHeight);
+  Present(0, kScreenHeight, true);
+}
+
+void SetCanvasSize(int width, int height, int up) {
+  canvas_scaler.Resize(width, height, up);
+  if (canvas_filled) Present(0, kScreenHeight, false);
 }
 
 void ShowInPage(const Frame& frame) {

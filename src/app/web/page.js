@@ -34,6 +34,10 @@ let keepTimer = 0;
 let lastPicture = '';
 // The module's files are set up: dropped pictures can be taken.
 let prepared = false;
+// The page's first screen is shown (or the game can't start): what waits
+// for it may start.
+let firstShown;
+const firstScreen = new Promise((resolve) => { firstShown = resolve; });
 
 function byId(id) { return document.getElementById(id); }
 
@@ -206,6 +210,7 @@ function keep() {
 // noGraphics: the link asked for a screen that can't be opened.
 function finished(status, noGraphics) {
   running = false;
+  firstShown();
   release();
   document.body.dataset.status = String(status);
   document.body.classList.add('ended');
@@ -238,6 +243,7 @@ function copyGameLink() {
 
 function error(message) {
   setStatus('The game can\'t be played: ' + message);
+  firstShown();
 }
 
 function watchDone() {
@@ -381,7 +387,7 @@ function start() {
   // Where the browser has no full screen (iOS Safari), the page fills the
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
-  registerWorker();
+  registerWorker(firstScreen);
   startDrops({
     ready: () => prepared,
     writePicture,
@@ -396,9 +402,16 @@ function start() {
 globalThis.MinefieldPage = {
   showCanvas(rgba, width, first, last, shown) {
     showCanvas(rgba, width, first, last, shown);
-    if (shown) zoomToBoard();
+    if (shown) {
+      zoomToBoard();
+      firstShown();
+    }
   },
-  showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
+  showText(html) {
+    showText(html);
+    firstShown();
+  },
+  announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
   openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 
@@ -408,6 +421,13 @@ const Module = {
   // The module or its pictures could not be loaded (a page opened as a
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort(what) { error('the game could not be loaded: ' + what); },
+  // The module compiled while the page came (index.html), else now.
+  instantiateWasm(imports, done) {
+    const compiled = globalThis.minefieldCompiled || WebAssembly.compileStreaming(fetch('minefield.wasm'));
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch((failure) => error('the game could not be loaded: ' + failure));
+    return {};
+  },
   onRuntimeInitialized() {
     performance.mark('minefield-module-ready');
     if (!Module._minefield_prepare()) {

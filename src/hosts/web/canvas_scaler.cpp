@@ -23,38 +23,47 @@ std::vector<CanvasScaler::Tap> Taps(int n, int size, int up) {
   return taps;
 }
 
-}  // namespace
-
-uint32_t BlendPixels(uint32_t a, uint32_t b, uint32_t weight) {
+// The pixel loops are written on plain pointers and inline by force: the
+// module is compiled for size, which calls even a vector's operator[].
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   if (weight == 0 || a == b) return a;
   const uint32_t keep = 256 - weight;
-  uint32_t out = 0xFF000000U;
-  for (int shift = 0; shift < 24; shift += 8) {
-    out |= (((a >> shift & 0xFFU) * keep + (b >> shift & 0xFFU) * weight) >> 8) << shift;
-  }
-  return out;
+  return 0xFF000000U | (((a & 0xFFU) * keep + (b & 0xFFU) * weight) >> 8) |
+         ((((a >> 8 & 0xFFU) * keep + (b >> 8 & 0xFFU) * weight) >> 8) << 8) |
+         ((((a >> 16 & 0xFFU) * keep + (b >> 16 & 0xFFU) * weight) >> 8) << 16);
+}
+
+}  // namespace
+
+uint32_t BlendPixels(uint32_t a, uint32_t b, uint32_t weight) { return Blend(a, b, weight); }
+
+void ToCanvasColours(const uint8_t* colours, size_t n, const uint32_t (&table)[256], uint32_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = table[colours[i]];
 }
 
 void CanvasScaler::Resize(int width, int height, int up) {
   smooth_ = width > 0 && height > 0 && up > 0 && (width != source_width_ || height != source_height_ || up != 1);
   if (!smooth_) {
-    pixels_.clear();
+    pixels_.reset();
+    width_ = height_ = up_ = 0;
     return;
   }
-  if (width == width_ && height == height_ && up == up_ && !pixels_.empty()) return;
+  if (width == width_ && height == height_ && up == up_ && pixels_) return;
   width_ = width;
   height_ = height;
   up_ = up;
   columns_ = Taps(width, source_width_, up);
   rows_ = Taps(height, source_height_, up);
-  pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000U);
+  pixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
   upper_.assign(static_cast<size_t>(width), 0);
   lower_.assign(static_cast<size_t>(width), 0);
 }
 
 void CanvasScaler::Across(const uint32_t* source, int row, uint32_t* out) const {
   const uint32_t* in = source + static_cast<size_t>(row) * static_cast<size_t>(source_width_);
-  for (const Tap& tap : columns_) *out++ = BlendPixels(in[tap.first], in[tap.second], tap.weight);
+  const Tap* tap = columns_.data();
+  const Tap* const end = tap + columns_.size();
+  for (; tap != end; ++tap) *out++ = Blend(in[tap->first], in[tap->second], tap->weight);
 }
 
 std::pair<int, int> CanvasScaler::Scale(const uint32_t* source, int first, int last) {
@@ -77,13 +86,15 @@ std::pair<int, int> CanvasScaler::Scale(const uint32_t* source, int first, int l
     return lower_.data();
   };
   const size_t width = static_cast<size_t>(width_);
+  const Tap* const rows = rows_.data();
+  uint32_t* const pixels = pixels_.get();
   for (int y = 0; y < height_; ++y) {
-    const Tap& tap = rows_[static_cast<size_t>(y)];
+    const Tap& tap = rows[y];
     const bool reached = (tap.first >= first && tap.first < last) || (tap.second >= first && tap.second < last);
     if (!reached) continue;
     if (top < 0) top = y;
     bottom = y + 1;
-    uint32_t* out = &pixels_[static_cast<size_t>(y) * width];
+    uint32_t* out = pixels + static_cast<size_t>(y) * width;
     const uint32_t* above = across(tap.first);
     if (tap.weight == 0 || tap.first == tap.second) {
       std::memcpy(out, above, width * sizeof *out);
@@ -96,7 +107,7 @@ std::pair<int, int> CanvasScaler::Scale(const uint32_t* source, int first, int l
       (tap.first == upper_row ? lower_row : upper_row) = tap.second;
     }
     const uint32_t* below = tap.second == upper_row ? upper_.data() : lower_.data();
-    for (size_t x = 0; x < width; ++x) out[x] = BlendPixels(above[x], below[x], tap.weight);
+    for (size_t x = 0; x < width; ++x) out[x] = Blend(above[x], below[x], tap.weight);
   }
   if (top < 0) return {0, 0};
   return {top, bottom};

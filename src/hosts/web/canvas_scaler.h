@@ -4,7 +4,9 @@
 // scales it pixel for pixel), else sharp bilinear: the screen made up by
 // whole `up` blocks, then sampled bilinearly at the centre of each of the
 // box's pixels. Plain C++, so that it is tested on the normal build.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace platform::web {
 // second weighing `weight` 256ths, the fraction dropped as the window drops
 // it; opaque (the top byte 0xFF).
 uint32_t BlendPixels(uint32_t a, uint32_t b, uint32_t weight);
+
+// n colour numbers as the canvas's pixels, by a table of the colours'.
+void ToCanvasColours(const uint8_t* colours, size_t n, const uint32_t (&table)[256], uint32_t* out);
 
 class CanvasScaler {
  public:
@@ -37,7 +42,7 @@ class CanvasScaler {
   // the box's rows they reach are made again, and returned as [top, bottom)
   // (top == bottom when none). Only while smooth.
   std::pair<int, int> Scale(const uint32_t* source, int first, int last);
-  const uint32_t* pixels() const { return pixels_.data(); }
+  const uint32_t* pixels() const { return pixels_.get(); }
 
  private:
   // A source row scaled across into `out`.
@@ -47,7 +52,8 @@ class CanvasScaler {
   bool smooth_ = false;
   int width_ = 0, height_ = 0, up_ = 0;
   std::vector<Tap> columns_, rows_;
-  std::vector<uint32_t> pixels_;
+  // Not cleared when made: a box's first frame is made whole.
+  std::unique_ptr<uint32_t[]> pixels_;
   // The two source rows scaled across last, and which they are (-1: none).
   std::vector<uint32_t> upper_, lower_;
 };

@@ -65,15 +65,24 @@ uint8_t canvas_pixels[kScreenHeight][kScreenWidth];
 bool canvas_filled = false;
 const Palette* canvas_palette = &kPalettes[0];
 
-void ToCanvas(int first, int last) {
-  for (int y = first; y < last; ++y) {
-    uint32_t* out = &canvas_rgba[y * kScreenWidth];
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const uint32_t rgb = PaletteColour(*canvas_palette, canvas_pixels[y][x]);
-      // ImageData's bytes are R, G, B, A in memory order.
-      *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
-    }
+// The palette's colours as the canvas's pixels, for each colour number.
+uint32_t canvas_colours[256];
+bool canvas_colours_made = false;
+
+void MakeCanvasColours() {
+  for (unsigned c = 0; c < 256; ++c) {
+    const uint32_t rgb = PaletteColour(*canvas_palette, c);
+    // ImageData's bytes are R, G, B, A in memory order.
+    canvas_colours[c] = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
   }
+  canvas_colours_made = true;
+}
+
+void ToCanvas(int first, int last) {
+  if (last <= first) return;
+  if (!canvas_colours_made) MakeCanvasColours();
+  ToCanvasColours(&canvas_pixels[first][0], static_cast<size_t>(last - first) * kScreenWidth, canvas_colours,
+                  &canvas_rgba[first * kScreenWidth]);
 }
 
 // The page's picture box: the frame itself, or scaled to the box.
@@ -160,6 +169,7 @@ void Dump(const ProgramEnd& end, const Frame& frame) {
 
 void SetCanvasPalette(const Palette& palette) {
   canvas_palette = &palette;
+  MakeCanvasColours();
   if (!canvas_filled) return;
   ToCanvas(0, kScreenHeight);
   Present(0, kScreenHeight, true);

@@ -437,8 +437,9 @@ const Module = {
     prepared = true;
     startCanvas(Module);
     applyPalette();
-    // The kept games' replay links can be made now.
-    if (document.body.classList.contains('panel')) listKeptGames();
+    // The kept games' replay links can be made now, once the first screen
+    // is up.
+    firstScreen.then(() => { if (document.body.classList.contains('panel')) listKeptGames(); });
     droppedSession().then((watch) => run(false, watch), () => run(false));
   },
 };

@@ -59,14 +59,17 @@ void CanvasScaler::Resize(int width, int height, int up) {
   lower_.assign(static_cast<size_t>(width), 0);
 }
 
-void CanvasScaler::Across(const uint32_t* source, int row, uint32_t* out) const {
-  const uint32_t* in = source + static_cast<size_t>(row) * static_cast<size_t>(source_width_);
+void CanvasScaler::Across(const uint8_t* source, const uint32_t (&colours)[256], int row, uint32_t* out) const {
+  const uint8_t* in = source + static_cast<size_t>(row) * static_cast<size_t>(source_width_);
   const Tap* tap = columns_.data();
   const Tap* const end = tap + columns_.size();
-  for (; tap != end; ++tap) *out++ = Blend(in[tap->first], in[tap->second], tap->weight);
+  for (; tap != end; ++tap) {
+    const uint8_t a = in[tap->first], b = in[tap->second];
+    *out++ = a == b ? colours[a] : Blend(colours[a], colours[b], tap->weight);
+  }
 }
 
-std::pair<int, int> CanvasScaler::Scale(const uint32_t* source, int first, int last) {
+std::pair<int, int> CanvasScaler::Scale(const uint8_t* source, const uint32_t (&colours)[256], int first, int last) {
   int top = -1;
   int bottom = -1;
   int upper_row = -1;
@@ -77,11 +80,11 @@ std::pair<int, int> CanvasScaler::Scale(const uint32_t* source, int first, int l
     if (row == upper_row) return upper_.data();
     if (row == lower_row) return lower_.data();
     if (upper_row < lower_row) {
-      Across(source, row, upper_.data());
+      Across(source, colours, row, upper_.data());
       upper_row = row;
       return upper_.data();
     }
-    Across(source, row, lower_.data());
+    Across(source, colours, row, lower_.data());
     lower_row = row;
     return lower_.data();
   };
@@ -103,7 +106,7 @@ std::pair<int, int> CanvasScaler::Scale(const uint32_t* source, int first, int l
     // Both rows held at once: the first is the older buffer's, kept.
     if (tap.second != upper_row && tap.second != lower_row) {
       uint32_t* spare = tap.first == upper_row ? lower_.data() : upper_.data();
-      Across(source, tap.second, spare);
+      Across(source, colours, tap.second, spare);
       (tap.first == upper_row ? lower_row : upper_row) = tap.second;
     }
     const uint32_t* below = tap.second == upper_row ? upper_.data() : lower_.data();

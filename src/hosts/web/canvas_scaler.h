@@ -38,15 +38,16 @@ class CanvasScaler {
   int width() const { return smooth_ ? width_ : source_width_; }
   int height() const { return smooth_ ? height_ : source_height_; }
 
-  // Rows first to last - 1 of `source` (source_width pixels a row) are new:
-  // the box's rows they reach are made again, and returned as [top, bottom)
-  // (top == bottom when none). Only while smooth.
-  std::pair<int, int> Scale(const uint32_t* source, int first, int last);
+  // Rows first to last - 1 of `source` (colour numbers, source_width a
+  // row, shown as `colours` gives them) are new: the box's rows they reach
+  // are made again, and returned as [top, bottom) (top == bottom when
+  // none). Only while smooth.
+  std::pair<int, int> Scale(const uint8_t* source, const uint32_t (&colours)[256], int first, int last);
   const uint32_t* pixels() const { return pixels_.get(); }
 
  private:
   // A source row scaled across into `out`.
-  void Across(const uint32_t* source, int row, uint32_t* out) const;
+  void Across(const uint8_t* source, const uint32_t (&colours)[256], int row, uint32_t* out) const;
 
   int source_width_, source_height_;
   bool smooth_ = false;

@@ -57,10 +57,12 @@ constexpr int kPollMilliseconds = 100;
 
 bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
 
-// The canvas's pixels, and the colour numbers they were made from: only
-// the rows that changed since the last frame are made again and handed to
-// the canvas (an arrow key changes two cells' rows).
+// The colour numbers on the canvas, and for a canvas of the screen's own
+// size its pixels: only the rows that changed since the last frame are
+// made again and handed to the canvas (an arrow key changes two cells'
+// rows). A scaled canvas's pixels are made from the colour numbers.
 uint32_t canvas_rgba[kScreenHeight * kScreenWidth];
+bool canvas_rgba_made = false;  // every row of canvas_rgba is current
 uint8_t canvas_pixels[kScreenHeight][kScreenWidth];
 bool canvas_filled = false;
 const Palette* canvas_palette = &kPalettes[0];
@@ -78,24 +80,29 @@ void MakeCanvasColours() {
   canvas_colours_made = true;
 }
 
-void ToCanvas(int first, int last) {
-  if (last <= first) return;
-  if (!canvas_colours_made) MakeCanvasColours();
-  ToCanvasColours(&canvas_pixels[first][0], static_cast<size_t>(last - first) * kScreenWidth, canvas_colours,
-                  &canvas_rgba[first * kScreenWidth]);
-}
-
 // The page's picture box: the frame itself, or scaled to the box.
 CanvasScaler canvas_scaler(kScreenWidth, kScreenHeight);
 
-// The frame's rows first to last - 1 (in canvas_rgba) to the canvas, as
-// the canvas's rows they reach.
+// The frame's rows first to last - 1 to the canvas, as the canvas's rows
+// they reach.
 void Present(int first, int last, bool show) {
+  if (!canvas_colours_made) MakeCanvasColours();
   if (!canvas_scaler.smooth()) {
+    // Rows the scaled canvas took in the meantime are made here too.
+    if (!canvas_rgba_made) {
+      first = 0;
+      last = kScreenHeight;
+      canvas_rgba_made = true;
+    }
+    if (last > first) {
+      ToCanvasColours(&canvas_pixels[first][0], static_cast<size_t>(last - first) * kScreenWidth, canvas_colours,
+                      &canvas_rgba[first * kScreenWidth]);
+    }
     page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), kScreenWidth, first, last, show ? 1 : 0);
     return;
   }
-  const auto [top, bottom] = canvas_scaler.Scale(canvas_rgba, first, last);
+  canvas_rgba_made = false;
+  const auto [top, bottom] = canvas_scaler.Scale(&canvas_pixels[0][0], canvas_colours, first, last);
   const int bytes = canvas_scaler.width() * canvas_scaler.height() * static_cast<int>(sizeof(uint32_t));
   page_show_canvas(canvas_scaler.pixels(), bytes, canvas_scaler.width(), top, bottom, show ? 1 : 0);
 }
@@ -109,7 +116,6 @@ void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
   }
   canvas_filled = true;
   for (int y = first; y < last; ++y) std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
-  ToCanvas(first, last);
   Present(first, last, true);
 }
 
@@ -170,8 +176,8 @@ void Dump(const ProgramEnd& end, const Frame& frame) {
 void SetCanvasPalette(const Palette& palette) {
   canvas_palette = &palette;
   MakeCanvasColours();
+  canvas_rgba_made = false;
   if (!canvas_filled) return;
-  ToCanvas(0, kScreenHeight);
   Present(0, kScreenHeight, true);
 }
 

@@ -23,12 +23,19 @@ using platform::web::CanvasScaler;
 constexpr uint32_t kBlack = 0xFF000000U;
 constexpr uint32_t kWhite = 0xFFFFFFFFU;
 
-std::vector<uint32_t> Scaled(const std::vector<uint32_t>& source, int source_width, int source_height, int width,
-                             int height, int up) {
+// Colour numbers 0 and 1 as black and white, the rest black.
+const uint32_t (&BlackAndWhite())[256] {
+  static uint32_t colours[256] = {kBlack, kWhite};
+  for (size_t c = 2; c < 256; ++c) colours[c] = kBlack;
+  return colours;
+}
+
+std::vector<uint32_t> Scaled(const std::vector<uint8_t>& source, const uint32_t (&colours)[256], int source_width,
+                             int source_height, int width, int height, int up) {
   CanvasScaler scaler(source_width, source_height);
   scaler.Resize(width, height, up);
   EXPECT_TRUE(scaler.smooth());
-  const auto rows = scaler.Scale(source.data(), 0, source_height);
+  const auto rows = scaler.Scale(source.data(), colours, 0, source_height);
   EXPECT_EQ(rows.first, 0);
   EXPECT_EQ(rows.second, height);
   return std::vector<uint32_t>(scaler.pixels(), scaler.pixels() + width * height);
@@ -37,13 +44,13 @@ std::vector<uint32_t> Scaled(const std::vector<uint32_t>& source, int source_wid
 TEST(CanvasScaler, WholeBlocksFirstSoOnlyThePixelAcrossAnEdgeIsMixed) {
   // Two pixels, black and white, to five: made 2x (four blocks), sampled
   // at 0.8 blocks a pixel.
-  EXPECT_EQ(Scaled({kBlack, kWhite}, 2, 1, 5, 1, 2),
+  EXPECT_EQ(Scaled({0, 1}, BlackAndWhite(), 2, 1, 5, 1, 2),
             (std::vector<uint32_t>{kBlack, kBlack, 0xFF7F7F7FU, kWhite, kWhite}));
   // Plain bilinear (no whole multiple) smears the edge over three.
-  EXPECT_EQ(Scaled({kBlack, kWhite}, 2, 1, 5, 1, 1),
+  EXPECT_EQ(Scaled({0, 1}, BlackAndWhite(), 2, 1, 5, 1, 1),
             (std::vector<uint32_t>{kBlack, 0xFF191919U, 0xFF7F7F7FU, 0xFFE5E5E5U, kWhite}));
   // And down the rows as across.
-  EXPECT_EQ(Scaled({kWhite, kBlack}, 1, 2, 1, 5, 2),
+  EXPECT_EQ(Scaled({1, 0}, BlackAndWhite(), 1, 2, 1, 5, 2),
             (std::vector<uint32_t>{kWhite, kWhite, 0xFF7F7F7FU, kBlack, kBlack}));
 }
 
@@ -67,17 +74,26 @@ TEST(CanvasScaler, TheScreensOwnSizeIsNotScaled) {
   EXPECT_EQ(scaler.height(), 480);
 }
 
-// The screen's colour number at (x, y) is the table's pattern of it.
-std::vector<uint32_t> TablePattern(int column_step, int row_step) {
-  std::vector<uint32_t> source(640 * 480);
+// The screen's colour number at (x, y) is the table's pattern of it, its
+// colours the VGA's.
+std::vector<uint8_t> TablePattern(int column_step, int row_step) {
+  std::vector<uint8_t> source(640 * 480);
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
-      const uint32_t rgb = platform::VgaColour(static_cast<unsigned>((x / column_step + 2 * (y / row_step)) % 16));
-      // The canvas's bytes R, G, B, A.
-      source[static_cast<size_t>(y * 640 + x)] = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | rgb >> 16;
+      source[static_cast<size_t>(y * 640 + x)] = static_cast<uint8_t>((x / column_step + 2 * (y / row_step)) % 16);
     }
   }
   return source;
+}
+
+const uint32_t (&VgaColours())[256] {
+  static uint32_t colours[256] = {};
+  for (unsigned c = 0; c < 16; ++c) {
+    const uint32_t rgb = platform::VgaColour(c);
+    // The canvas's bytes R, G, B, A.
+    colours[c] = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | rgb >> 16;
+  }
+  return colours;
 }
 
 // The rule's reference pixels, to the byte: the table the window's scaler
@@ -92,14 +108,14 @@ TEST(CanvasScaler, GivesTheRulesReferencePixels) {
     EXPECT_NE(at, std::string::npos) << key;
     return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size() + 4));
   };
-  const std::vector<uint32_t> source = TablePattern(number_after("column_step", 0), number_after("row_step", 0));
+  const std::vector<uint8_t> source = TablePattern(number_after("column_step", 0), number_after("row_step", 0));
   int cases = 0;
   for (size_t at = text.find("{\"width\""); at != std::string::npos; at = text.find("{\"width\"", at + 1)) {
     ++cases;
     const int w = number_after("width", at);
     const int h = number_after("height", at);
     SCOPED_TRACE(testing::Message() << w << "x" << h);
-    const std::vector<uint32_t> pixels = Scaled(source, 640, 480, w, h, number_after("up", at));
+    const std::vector<uint32_t> pixels = Scaled(source, VgaColours(), 640, 480, w, h, number_after("up", at));
     const size_t end = text.find("]}", at);
     int wrong = 0;
     for (size_t p = text.find('[', text.find("\"pixels\": [", at) + 11); p < end; p = text.find('[', p + 1)) {
@@ -124,16 +140,16 @@ TEST(CanvasScaler, GivesTheRulesReferencePixels) {
 // 100 is blocks 200 and 201, which canvas rows 109 (blocks 199 and 200) and
 // 110 (201 and 202) take.
 TEST(CanvasScaler, AChangedRowMakesAgainOnlyTheRowsItReaches) {
-  std::vector<uint32_t> source(640 * 480, kBlack);
+  std::vector<uint8_t> source(640 * 480, 0);
   CanvasScaler scaler(640, 480);
   scaler.Resize(700, 525, 2);
-  scaler.Scale(source.data(), 0, 480);
-  for (int x = 0; x < 640; ++x) source[100 * 640 + x] = kWhite;
-  const auto rows = scaler.Scale(source.data(), 100, 101);
+  scaler.Scale(source.data(), BlackAndWhite(), 0, 480);
+  for (size_t x = 0; x < 640; ++x) source[100 * 640 + x] = 1;
+  const auto rows = scaler.Scale(source.data(), BlackAndWhite(), 100, 101);
   EXPECT_EQ(rows.first, 109);
   EXPECT_EQ(rows.second, 111);
   // The same pixels as the whole frame scaled anew.
-  const std::vector<uint32_t> whole = Scaled(source, 640, 480, 700, 525, 2);
+  const std::vector<uint32_t> whole = Scaled(source, BlackAndWhite(), 640, 480, 700, 525, 2);
   EXPECT_TRUE(std::equal(whole.begin(), whole.end(), scaler.pixels()));
   // Row 109 samples at 109.5 * 960 / 525 - 0.5 = 199.73 blocks: black,
   // 0.73 (187/256) of white; row 110 at 201.56: white, 0.56 (143/256) of

@@ -421,9 +421,17 @@ const Module = {
   // The module or its pictures could not be loaded (a page opened as a
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort(what) { error('the game could not be loaded: ' + what); },
-  // The module compiled while the page came (index.html), else now.
+  // The module compiled while the page came (index.html), else now; where
+  // it could not be compiled as it streamed (a server that names it
+  // otherwise than application/wasm), from its whole bytes.
   instantiateWasm(imports, done) {
-    const compiled = globalThis.minefieldCompiled || WebAssembly.compileStreaming(fetch('minefield.wasm'));
+    const streamed = globalThis.minefieldCompiled ||
+      (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('minefield.wasm')) : Promise.reject());
+    const compiled = streamed
+      .catch(() => fetch('minefield.wasm').then((response) => {
+        if (!response.ok) throw new Error('minefield.wasm: ' + response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
     compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
       .catch((failure) => error('the game could not be loaded: ' + failure));
     return {};

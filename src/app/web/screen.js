@@ -90,7 +90,6 @@ function layoutText() {
   text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
 }
 
-
 // The text screen's font: a character's width and its full height (a block
 // character's), for a font size of 1 pixel.
 function measureFont() {

@@ -30,8 +30,6 @@ let wake = null, wakeTimer = 0;
 // The game under way: its start and the session's text so far.
 let game = null;
 let keepTimer = 0;
-// The picture the game opened last: the one a run-time error is about.
-let lastPicture = '';
 // The module's files are set up: dropped pictures can be taken.
 let prepared = false;
 // The page's first screen is shown (or the game can't start): what waits
@@ -187,8 +185,10 @@ function endInWords(status, noGraphics) {
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
   if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
-    return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
-                       : 'The game stopped: a picture could not be read.';
+    // The picture the game opened last: the one a run-time error is about.
+    const opened = prepared ? Module.UTF8ToString(Module._minefield_opened_file()) : '';
+    return isPicture(opened) ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
+                             : 'The game stopped: a picture could not be read.';
   }
   return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
 }
@@ -324,7 +324,6 @@ function run(live, watch = '') {
   delete document.body.dataset.dumps;
   delete document.body.dataset.replayLink;
   running = true;
-  lastPicture = '';
   game = { id: Date.now(), text: '' };
   session.replayed = false;
   setStatus(helpText());
@@ -412,7 +411,6 @@ globalThis.MinefieldPage = {
     firstShown();
   },
   announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
-  openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
 };
 
 const Module = {

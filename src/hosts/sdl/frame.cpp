@@ -261,7 +261,7 @@ constexpr int kWideRun = 128;
 // SixteenColours, thirty-two at a time: the same lookups in both halves of
 // the registers, whose pixels come out by halves and are put in order.
 __attribute__((target("avx2"))) int ThirtyTwoColours(const uint8_t* in, int n, const uint8_t (*planes)[16],
-                                                    uint32_t* out, int copies) {
+                                                     uint32_t* out, int copies) {
   __m256i plane[4];
   for (int b = 0; b < 4; ++b) {
     plane[b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(planes[b])));

@@ -54,7 +54,7 @@ class PointerInput {
   std::vector<SDL_GameController*> pads_;
   PadRepeat repeat_;
   bool opened_ = false;
-  bool asked_ = false;  // Open has tried: a failed start is not tried again each look
+  bool asked_ = false;    // Open has tried: a failed start is not tried again each look
   bool due_set_ = false;  // the first look has come, and set due_
   uint32_t due_ = 0;      // SDL's ticks when the controllers start
 };

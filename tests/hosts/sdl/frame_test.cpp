@@ -305,8 +305,8 @@ TEST_F(SdlFrame, ChangedPartsFindTheFirstAndLastChangedColumnOfARow) {
     int x, w;
   };
   const Case cases[] = {
-      {{0}, 0, 1},          {{639}, 639, 1},        {{15, 16}, 15, 2},  {{16, 31}, 16, 16},
-      {{5, 9}, 5, 5},       {{0, 639}, 0, 640},     {{17, 47, 300}, 17, 284}, {{624, 623}, 623, 2},
+      {{0}, 0, 1},    {{639}, 639, 1},    {{15, 16}, 15, 2},        {{16, 31}, 16, 16},
+      {{5, 9}, 5, 5}, {{0, 639}, 0, 640}, {{17, 47, 300}, 17, 284}, {{624, 623}, 623, 2},
   };
   for (const Case& c : cases) {
     auto now = std::make_unique<Screen>(*screen);

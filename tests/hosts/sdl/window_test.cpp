@@ -73,8 +73,8 @@ TEST(GameWindow, ShowsEveryFrameAsDrawnWhenChangesAreUndone) {
     const uint8_t* rows;
   };
   const Step steps[] = {
-      {"the first frame", plain.get(), nullptr},     {"the square drawn", square.get(), some_rows},
-      {"the square gone", plain.get(), some_rows},   {"the square again", square.get(), all_rows},
+      {"the first frame", plain.get(), nullptr},   {"the square drawn", square.get(), some_rows},
+      {"the square gone", plain.get(), some_rows}, {"the square again", square.get(), all_rows},
       {"gone, every row", plain.get(), nullptr},
   };
   for (const Step& step : steps) {

@@ -42,12 +42,6 @@ SDL_Window* CreateGameWindow(std::string& reason) {
     reason = SdlReason("cannot open a window");
     return nullptr;
   }
-  // Smaller, whole-number scaling would crop the picture.
-  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-  if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
-  }
   if (SDL_GetWindowSurface(window) == nullptr) {
     reason = SdlReason("no window surface");
     SDL_DestroyWindow(window);
@@ -136,6 +130,14 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     shown_once_ = true;
     Repaint(true, &pixels);
     std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
+    // Each asks the display a question: after the first frame, so it
+    // doesn't wait for them. Smaller, whole-number scaling would crop the
+    // picture.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
     return;
   }
   ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);

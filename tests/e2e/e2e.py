@@ -242,14 +242,14 @@ def test_screens(args):
 
 def window_hints(game):
     """What the desktop is told of the window once it shows: no smaller
-    than the screen, and the game's icon (its width and height first)."""
+    than the screen, and a square icon."""
     last = {}
 
     def told():
         shown = subprocess.run(['xprop', '-id', game.window, 'WM_NORMAL_HINTS', '_NET_WM_ICON'], env=game.env,
                                capture_output=True, text=True).stdout
         last['xprop'] = shown
-        icon = re.search(r'_NET_WM_ICON\(CARDINAL\) = (\d+), (\d+),', shown)
+        icon = re.search(r'Icon \((\d+) x (\d+)\)', shown)
         return 'minimum size: 640 by 480' in shown and icon is not None and icon.group(1) == icon.group(2) != '0'
 
     if not poll(told, seconds=5):

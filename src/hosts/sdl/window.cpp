@@ -96,8 +96,8 @@ bool GameWindow::Open(std::string& reason) {
     // The first attempt may have been started ahead by StartVideo.
     const Video started = attempt == 0 ? video_ : Video::NotStarted;
     video_ = Video::NotStarted;
-    const bool video = started == Video::NotStarted ? SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0
-                                                    : started == Video::Started;
+    const bool video =
+        started == Video::NotStarted ? SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 : started == Video::Started;
     if (!video) {
       const std::string error = started == Video::Failed ? video_error_ : std::string(SDL_GetError());
       reason = no_wayland ? "no display to open a window on" : "no display: " + error;

@@ -133,6 +133,7 @@ std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& fr
       cursor_row_ = marks.cursor_row;
       cell_ = CellShows(pixels, marks, cursor_col_, cursor_row_);
       message_.clear();
+      ++boards_;
     }
     shown_cells_ = shown;
     const std::string cell = CellShows(pixels, marks, marks.cursor_col, marks.cursor_row);
@@ -160,6 +161,38 @@ std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& fr
     message_ = message;
   }
   return lines;
+}
+
+std::optional<std::string> EndWords::Update(const ScreenWords& words, uint32_t hundredths) {
+  std::optional<std::string> said;
+  if (words.boards() != board_) {
+    board_ = words.boards();
+    first_act_.reset();
+    ended_ = false;
+    if (!shown_.empty()) said = shown_ = "";
+  }
+  if (words.acted() && !first_act_) first_act_ = hundredths;
+  // The message stands until the board is left: said once.
+  if (!words.message().empty() && !ended_) {
+    ended_ = true;
+    if (words.message() == "YOU WIN!!!") {
+      // The clock wraps at midnight: a game across it is timed on.
+      constexpr uint32_t kDay = 24 * 60 * 60 * 100;
+      const uint32_t start = first_act_.value_or(hundredths);
+      shown_ = "You won in " + PlayTime((hundredths + kDay - start) % kDay);
+    } else {
+      shown_ = "A mine: you lost";
+    }
+    said = shown_;
+  }
+  return said;
+}
+
+std::string PlayTime(uint32_t hundredths) {
+  const uint32_t tenths = hundredths / 10;
+  const uint32_t seconds = tenths / 10 % 60;
+  return std::to_string(tenths / 600) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds) + "." +
+         std::to_string(tenths % 10);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // pictures (a closed cell light grey inside, an open one dark grey, a flag
 // with yellow), so a skin of other colours may read wrongly.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ class ScreenWords {
   std::vector<std::string> Update(const Marks& marks, const Frame& frame);
   // Whether the end's message shows on the board now.
   bool message_shown() const { return !message_.empty(); }
+  // The end's message as the game wrote it ("YOU WIN!!!"), or empty.
+  const std::string& message() const { return message_; }
+  // Boards seen so far: one more at each new board.
+  int boards() const { return boards_; }
+  // Whether a cell of the board shows opened or flagged.
+  bool acted() const { return screen_ == Marks::Screen::Board && shown_cells_ > 0; }
 
  private:
   Marks::Screen screen_ = Marks::Screen::Other;
@@ -31,7 +38,28 @@ class ScreenWords {
   std::string cell_;     // what the cursor's cell showed
   int shown_cells_ = 0;  // cells not closed
   std::string message_;
+  int boards_ = 0;
 };
+
+// The board's end in a player's words, from what a ScreenWords read: "You
+// won in 0:17.5", timed from the first frame that showed a cell opened or
+// flagged to the frame that showed the end's message, on the host's clock
+// (the hundredths since midnight); "A mine: you lost".
+class EndWords {
+ public:
+  // After `words` read a frame shown at `hundredths`: the words when they
+  // change (empty at a new board), else nothing.
+  std::optional<std::string> Update(const ScreenWords& words, uint32_t hundredths);
+
+ private:
+  int board_ = 0;
+  std::optional<uint32_t> first_act_;
+  bool ended_ = false;
+  std::string shown_;
+};
+
+// A board's time as M:SS.s, the tenths cut off.
+std::string PlayTime(uint32_t hundredths);
 
 // The glyph of the game's font drawn at (x, y) in one colour, among
 // `chars`, or 0 for none.

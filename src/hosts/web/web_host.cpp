@@ -40,6 +40,7 @@ EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, co
 EM_JS(void, page_finished, (int status, int no_graphics), { MinefieldPage.finished(status, no_graphics !== 0); });
 EM_JS(void, page_watch_done, (), { MinefieldPage.watchDone(); });
 EM_JS(void, page_announce, (const char* text), { MinefieldPage.announce(UTF8ToString(text)); });
+EM_JS(void, page_end_words, (const char* text), { MinefieldPage.endWords(UTF8ToString(text)); });
 EM_JS(void, page_playing, (int watching), { MinefieldPage.playing(watching !== 0); });
 // clang-format on
 
@@ -186,18 +187,29 @@ void WebHost::ShowFrame(const Frame& frame) {
   shown_ = frame;
   // A replay runs at once: only where it stops is shown.
   if (replaying_) return;
-  // Read before it is shown: the page's zoom takes in the end's message.
-  const std::vector<std::string> said = words_.Update(CurrentMarks(), frame);
-  NoteEndMessage(words_.message_shown());
+  const std::vector<std::string> said = Read(frame);
   ShowInPage(frame);
   shown_since_dump_ = true;
   for (const std::string& line : said) page_announce(line.c_str());
 }
 
+std::vector<std::string> WebHost::Read(const Frame& frame) {
+  // Read before it is shown: the page's zoom takes in the end's message.
+  std::vector<std::string> said = words_.Update(CurrentMarks(), frame);
+  NoteEndMessage(words_.message_shown());
+  // Timed on the page's own clock: a link's readings are the game's alone,
+  // and a link's keys, played at once, take no time.
+  if (const std::optional<std::string> end = end_words_.Update(words_, page_clock())) page_end_words(end->c_str());
+  return said;
+}
+
 void WebHost::ReplayRanDry() {
   replaying_ = false;
   if (run_.dump) Dump({0, true}, shown_);
+  // Where the link stands is read as one frame.
+  const std::vector<std::string> said = Read(shown_);
   ShowInPage(shown_);
+  for (const std::string& line : said) page_announce(line.c_str());
   page_replay_dry(static_cast<double>(player_.looks_in_all()), run_.played.c_str());
 }
 

@@ -62,6 +62,9 @@ class WebHost : public Host {
   // The replay's keys ran dry where the runner would stop: the page shows
   // where the session stands and the player goes on from there.
   void ReplayRanDry();
+  // Reads the frame in words before it is shown: the lines for the
+  // screen reader.
+  std::vector<std::string> Read(const Frame& frame);
 
   PageRun run_;
   // The link's or the watched session's player; a link's clock stays when
@@ -71,6 +74,7 @@ class WebHost : public Host {
   bool shown_since_dump_ = false;
   Frame shown_;        // the frame handed last
   ScreenWords words_;  // what the page's screen reader is told
+  EndWords end_words_;  // the board's end beside the picture
 };
 
 // Shows a frame in the page: the canvas while graphics is open, else the

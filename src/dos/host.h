@@ -7,6 +7,8 @@
 // one it links and hands to RunProgram.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 inline constexpr int kScreenWidth = 640;
@@ -48,6 +50,11 @@ struct Frame {
   const uint8_t (*screen_memory)[kScreenHeight][kScreenWidth] = nullptr;
   uint8_t colour = 0;
 };
+
+// How a host (or a session's file) tells of a failure as it happens: a
+// line of its own without the program's name, which the entry point that
+// hands it over prints. Nothing below the entry points prints.
+using FailureReport = std::function<void(const std::string& line)>;
 
 // How a run of the program ended.
 struct ProgramEnd {

@@ -18,6 +18,7 @@ void ResetScreen() {
   MarkAllRowsDrawn();
   Screen.colour = 15;
   Screen.open = false;
+  Screen.blank = true;
 }
 
 void MarkAllRowsDrawn() { std::memset(Screen.drawn_rows, 1, sizeof Screen.drawn_rows); }
@@ -43,7 +44,9 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   (void)mode;
   (void)path;
   if (Screen.open) return;
-  std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  // The program's first opening finds the screen as the reset cleared it.
+  if (!Screen.blank) std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  Screen.blank = false;
   platform::MarkAllRowsDrawn();
   Screen.colour = 15;
   Screen.open = platform::CurrentHost().OpenScreen();

@@ -14,6 +14,11 @@ struct ScreenState {
   uint8_t drawn_rows[kScreenHeight];
   uint8_t colour;
   bool open;
+  // Every pixel 0, as ResetScreen left them, and the screen not opened
+  // since: nothing draws on a closed screen, so InitGraph need not clear it
+  // again. Whatever writes pixels itself while the screen is closed sets
+  // this false.
+  bool blank;
 };
 extern ScreenState Screen;
 void ResetScreen();

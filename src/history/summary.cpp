@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <optional>
 
 #include "dos/record_file.h"
@@ -235,21 +236,22 @@ std::string LevelName(int level) {
   return std::to_string(l.cols) + "x" + std::to_string(l.rows) + ", " + std::to_string(l.mines) + " mines";
 }
 
-const char* BoardEndName(BoardEnd end) {
-  switch (end) {
-    case BoardEnd::Won:
-      return "won";
-    case BoardEnd::Lost:
-      return "lost";
-    case BoardEnd::LeftWithEsc:
-      return "left with Esc";
-    case BoardEnd::NewDeal:
-      return "dealt anew";
-    case BoardEnd::Unfinished:
-      break;
-  }
-  return "unfinished";
-}
+// How each board ends, in the list's words and as the JSON's word, in
+// BoardEnd's order.
+struct BoardEndNames {
+  const char* text;
+  const char* json;
+};
+constexpr BoardEndNames kBoardEnds[] = {
+    {"won", "won"},
+    {"lost", "lost"},
+    {"left with Esc", "left"},
+    {"dealt anew", "dealt_anew"},
+    {"unfinished", "unfinished"},
+};
+static_assert(std::size(kBoardEnds) == static_cast<size_t>(BoardEnd::Unfinished) + 1);
+
+const char* BoardEndName(BoardEnd end) { return kBoardEnds[static_cast<size_t>(end)].text; }
 
 std::string GameEndName(const platform::ProgramEnd& end) {
   if (end.waiting) return "unfinished";
@@ -713,21 +715,7 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
-const char* BoardEndWord(BoardEnd end) {
-  switch (end) {
-    case BoardEnd::Won:
-      return "won";
-    case BoardEnd::Lost:
-      return "lost";
-    case BoardEnd::LeftWithEsc:
-      return "left";
-    case BoardEnd::NewDeal:
-      return "dealt_anew";
-    case BoardEnd::Unfinished:
-      break;
-  }
-  return "unfinished";
-}
+const char* BoardEndWord(BoardEnd end) { return kBoardEnds[static_cast<size_t>(end)].json; }
 
 std::string JsonNumber(double value) {
   char text[32];

@@ -59,13 +59,6 @@ void WriteAll(int fd, std::string_view text) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-void ReportError(std::string_view reason) {
-  std::string line = "minefield: ";
-  line += reason;
-  line += '\n';
-  WriteAll(STDERR_FILENO, line);
-}
-
 std::string TextScreenForTerminal(const TextScreen& console, int previous_cursor_row) {
   std::string out;
   if (previous_cursor_row >= 0) {

@@ -25,7 +25,5 @@ std::string NewLinesAsPlainText(const TextScreen& console, const TextScreen& sho
 // quietly at an error, since nothing could show one. A closed pipe raises
 // no SIGPIPE.
 void WriteAll(int fd, std::string_view text);
-// "minefield: reason" as a line on standard error.
-void ReportError(std::string_view reason);
 
 }  // namespace platform

@@ -50,6 +50,8 @@ constexpr int UnicodeToCp866(char32_t ch) {
 
 // A text-screen byte as UTF-8.
 std::string Cp866ToUtf8(uint8_t byte);
+// A character as UTF-8 (one to four bytes).
+std::string Utf8Of(char32_t ch);
 
 // The one UTF-8 decoder: the character whose sequence starts at text[pos],
 // pos stepped past it. A malformed sequence gives U+FFFD, stepped past its

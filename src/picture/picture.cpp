@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dos/record_file.h"
 #include "dos/screen.h"
@@ -47,6 +50,44 @@ static int32_t UnseenBytes(int16_t screen_x, int16_t screen_y, int16_t column, i
   return unseen;
 }
 
+// A row's slots, every one drawn: a byte's two pixels at once.
+static void PlotPairs(const uint8_t* bytes, int32_t slots, uint8_t* out) {
+  static const auto kPixelPairs = [] {
+    std::array<std::array<uint8_t, 2>, 256> pairs{};
+    for (size_t byte = 0; byte < 256; ++byte)
+      pairs[byte] = {PictureColourMap[byte >> 4], PictureColourMap[byte & 0x0F]};
+    return pairs;
+  }();
+  const int32_t pairs = slots / 2;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the colour map swaps bits 0 and 2 of each
+  // index, so both halves of a byte are mapped at once, then split and
+  // laid out high half first. The last sixteen end at the row's last pair,
+  // drawing again some pixels just drawn, with the same colours.
+  const __m128i keep = _mm_set1_epi8(static_cast<char>(0xAA));
+  const __m128i moved = _mm_set1_epi8(0x11);
+  const __m128i low = _mm_set1_epi8(0x0F);
+  auto sixteen = [&](int32_t at) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i mapped = _mm_or_si128(
+        _mm_and_si128(in, keep),
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(in, moved), 2), _mm_and_si128(_mm_srli_epi16(in, 2), moved)));
+    const __m128i first = _mm_and_si128(_mm_srli_epi16(mapped, 4), low);
+    const __m128i second = _mm_and_si128(mapped, low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at), _mm_unpacklo_epi8(first, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16), _mm_unpackhi_epi8(first, second));
+  };
+  if (pairs >= 16) {
+    for (; i + 16 <= pairs; i += 16) sixteen(i);
+    if (i < pairs) sixteen(pairs - 16);
+    i = pairs;
+  }
+#endif
+  for (; i < pairs; ++i) std::memcpy(out + 2 * i, kPixelPairs[bytes[i]].data(), 2);
+  if (slots % 2 != 0) out[slots - 1] = kPixelPairs[bytes[pairs]][0];
+}
+
 // Shortcut for a row wholly on the screen whose bytes the file holds in
 // memory: every slot inside the width lands on the screen and no read can
 // fail, so the loop's PutPixel calls come to these pixels set at once and
@@ -61,16 +102,7 @@ static bool PlotRowFromMemory(RecordFile& file, int16_t screen_x, int16_t screen
   if (bytes == nullptr) return false;
   uint8_t* out = platform::Screen.pixels[screen_y] + screen_x;
   if (transparent_index > 15) {
-    // Every slot drawn: a byte's two pixels at once.
-    static const auto kPixelPairs = [] {
-      std::array<std::array<uint8_t, 2>, 256> pairs{};
-      for (size_t byte = 0; byte < 256; ++byte)
-        pairs[byte] = {PictureColourMap[byte >> 4], PictureColourMap[byte & 0x0F]};
-      return pairs;
-    }();
-    const int32_t pairs = slots / 2;
-    for (int32_t i = 0; i < pairs; ++i) std::memcpy(out + 2 * i, kPixelPairs[bytes[i]].data(), 2);
-    if (slots % 2 != 0) out[slots - 1] = kPixelPairs[bytes[pairs]][0];
+    PlotPairs(bytes, slots, out);
     platform::Screen.drawn_rows[screen_y] = 1;
     SkipRecords(file, static_cast<uint32_t>(row_bytes));
     return true;
@@ -86,6 +118,30 @@ static bool PlotRowFromMemory(RecordFile& file, int16_t screen_x, int16_t screen
   }
   if (drawn) platform::Screen.drawn_rows[screen_y] = 1;
   SkipRecords(file, static_cast<uint32_t>(row_bytes));
+  return true;
+}
+
+// Shortcut for a picture drawn whole, every row wholly on the screen and
+// every byte held in memory: the rows, bottom up from screen_y, as
+// PlotRowFromMemory draws each, and the file moved over them in one step.
+// False, with nothing done, for any other picture.
+static bool PlotPictureFromMemory(RecordFile& file, int16_t screen_x, int16_t screen_y, int32_t w, int32_t h,
+                                  int16_t row_bytes, uint8_t transparent_index) {
+  if (transparent_index <= 15 || h < 1 || row_bytes < 1 || w < 1 || screen_x < 0 || screen_y >= kScreenHeight ||
+      int32_t{screen_y} - (h - 1) < 0) {
+    return false;
+  }
+  const int32_t slots = std::min(w, 2 * int32_t{row_bytes});
+  if (screen_x + slots > kScreenWidth) return false;
+  const auto bytes_in_all = static_cast<uint32_t>(h * int32_t{row_bytes});
+  const uint8_t* bytes = RecordsInMemory(file, bytes_in_all);
+  if (bytes == nullptr) return false;
+  for (int32_t row = 0; row < h; ++row) {
+    const int32_t y = screen_y - row;
+    PlotPairs(bytes + static_cast<ptrdiff_t>(row) * row_bytes, slots, platform::Screen.pixels[y] + screen_x);
+    platform::Screen.drawn_rows[y] = 1;
+  }
+  SkipRecords(file, bytes_in_all);
   return true;
 }
 
@@ -135,8 +191,9 @@ int16_t DrawPicture(int16_t x, int16_t y, std::string_view name, uint8_t transpa
   // shortcut then.
   const bool shortcut = platform::Screen.open;
 
+  const bool whole = shortcut && PlotPictureFromMemory(file, screen_x, screen_y, w, h, row_bytes, transparent_index);
   // Exactly h rows of exactly RowBytes bytes each; none when either is below 1.
-  for (int32_t row = 0; row < h; ++row) {
+  for (int32_t row = 0; row < h && !whole; ++row) {
     int16_t column = 0;
     const bool plotted = shortcut && PlotRowFromMemory(file, screen_x, screen_y, w, row_bytes, transparent_index);
     for (int32_t byte = 0; byte < row_bytes && !plotted; ++byte) {

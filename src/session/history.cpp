@@ -237,12 +237,17 @@ void ForgetKeptSession(const std::string& path, const std::string& folder, const
   struct stat last {};
   const bool was_last = !last_path.empty() && stat(path.c_str(), &game) == 0 && stat(last_path.c_str(), &last) == 0 &&
                         game.st_dev == last.st_dev && game.st_ino == last.st_ino;
-  unlink(path.c_str());
+  // A file that stays would be listed as a game that never was.
+  if (unlink(path.c_str()) != 0 && errno != ENOENT && report) {
+    report("can't remove " + path + ", which holds no game: " + std::strerror(errno));
+  }
   if (!was_last) return;
   // The last session goes back to the newest game kept.
   const std::vector<std::string> kept = SessionsByStart(folder);
   if (kept.empty()) {
-    unlink(last_path.c_str());
+    if (unlink(last_path.c_str()) != 0 && errno != ENOENT && report) {
+      report("can't remove " + last_path + ", which names no game: " + std::strerror(errno));
+    }
   } else {
     MakeLastSession(kept.back(), last_path, report);
   }

@@ -15,10 +15,9 @@
 
 namespace platform {
 
-// What a session's file tells of a failure as it happens, in a line of its
-// own without the program's name (the entry point that is handed it prints
-// it): "can't write the session to PATH: REASON; the game goes on without it".
-using FailureReport = std::function<void(const std::string& line)>;
+// A session's file tells a failure as it happens by a FailureReport
+// (dos/host.h): "can't write the session to PATH: REASON; the game goes on
+// without it".
 
 // Where a session is written as it happens: the file is replaced at the
 // start and written at every entry the writer lets out. A file that can't be

@@ -112,7 +112,7 @@ std::optional<ReplayLink> ReadReplayLink(std::string_view query, std::string& er
   return link;
 }
 
-std::string ReplayLinkQuery(const Session& session) {
+std::string ReplayLinkQuery(const Session& session, bool no_graphics) {
   std::string query = "?";
   if (session.clock.empty()) {
     query += "seed=0";
@@ -133,6 +133,7 @@ std::string ReplayLinkQuery(const Session& session) {
       query += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
     }
   }
+  if (no_graphics) query += "&nographics=1";
   return query;
 }
 

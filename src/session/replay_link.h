@@ -34,8 +34,9 @@ std::optional<ReplayLink> ReadReplayLink(std::string_view query, std::string& er
 
 // The query of a link that replays the session: its clock readings (seed 0
 // with none) and its looks as a key script, escaped as encodeURIComponent
-// escapes.
-std::string ReplayLinkQuery(const Session& session);
+// escapes; nographics=1 after them for a game played with no screen (a
+// nographics=1 link's), which replays to its ending only so.
+std::string ReplayLinkQuery(const Session& session, bool no_graphics = false);
 
 // The query that a page watching a session keeps of the one it had: the
 // runner's outputs ("?dump=1"), or nothing.

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "pc/font.h"
 #include "support/test_support.h"
@@ -102,6 +103,21 @@ TEST(Screen, OpensBlackWithColourFifteenAndClearKeepsColour) {
     EXPECT_EQ(GetColor(), 16);
   });
   EXPECT_TRUE(PixelsOf(0).size() == static_cast<size_t>(kScreenWidth * kScreenHeight));
+}
+
+// Closed and opened again, the screen is black again, at every opening.
+TEST(Screen, ReopenedScreenOpensBlack) {
+  std::vector<size_t> black_at_opening;
+  RunWithScreen([&] {
+    for (int opening = 0; opening < 2; ++opening) {
+      SetColor(12);
+      Line(0, 5, 639, 5);
+      CloseGraph();
+      platform::InitGraphVga();
+      black_at_opening.push_back(PixelsOf(0).size());
+    }
+  });
+  EXPECT_EQ(black_at_opening, (std::vector<size_t>{kScreenWidth * kScreenHeight, kScreenWidth * kScreenHeight}));
 }
 
 TEST(Screen, PutPixelStoresColourNumbersAsGiven) {

@@ -5,7 +5,8 @@
 # stays as it was, or a kept game (the last session, a file in the kept
 # folder), which stays as it was too; --history with options that play.
 # Then what the kept folder says: a game with no display to play on is not
-# kept; a folder that can't be read is told.
+# kept; a folder that can't be read is told; a kept file that can't be read
+# is listed as such, status 0; a list that can't be written is status 2.
 #   watch_refusals.sh GAME
 set -u
 game=$1
@@ -85,5 +86,26 @@ if [ "$status" -eq 0 ] || ! grep -q "can't read the folder .*: Permission denied
   failed=1
 else
   echo "ok: --history of a folder that can't be read: $(cat "$work/err")"
+fi
+
+# A kept file that can't be read (a FIFO named like a game) is in the list,
+# which is whole: status 0. The list lost (a full disk) is status 2.
+mkdir -p "$work/odd/minefield/sessions"
+mkfifo "$work/odd/minefield/sessions/2026-01-01T00-00-00.000Z.session"
+XDG_STATE_HOME="$work/odd" "$game" --history >"$work/out" 2>"$work/err" </dev/null
+status=$?
+if [ "$status" -ne 0 ] || ! grep -q "2026-01-01T00-00-00.000Z.session: can't be read" "$work/out"; then
+  echo "FAILED: --history with a kept file that can't be read: status $status: $(cat "$work/err" "$work/out")"
+  failed=1
+else
+  echo "ok: --history lists a kept file that can't be read, status 0"
+fi
+XDG_STATE_HOME="$work/odd" "$game" --history >/dev/full 2>"$work/err" </dev/null
+status=$?
+if [ "$status" -ne 2 ] || [ "$(cat "$work/err")" != "minefield: cannot write the standard output: No space left on device" ]; then
+  echo "FAILED: --history into a full disk: status $status: $(cat "$work/err")"
+  failed=1
+else
+  echo "ok: --history into a full disk: status 2, $(cat "$work/err")"
 fi
 exit $failed

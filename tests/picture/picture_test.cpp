@@ -306,7 +306,7 @@ TEST(DrawPicture, HugeAndDamagedHeadersEndAsReadingEveryByte) {
 // with and without transparency: each pixel as the plain loop puts it.
 TEST(DrawPicture, RowsAtTheScreensEdgesAsThePlainLoop) {
   static uint8_t expected[kScreenHeight][kScreenWidth];
-  for (const int32_t w : {1, 7, 8, 33, 640}) {
+  for (const int32_t w : {1, 7, 8, 33, 40, 394, 640}) {
     Bytes pixels(static_cast<size_t>((w + 7) / 8 * 4) * 3);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 53 + 17);
     const Bytes file = PictureFile({w, 3}, pixels);

@@ -471,6 +471,19 @@ TEST(KeptSessions, AForgottenGameGivesBackTheLastSession) {
   EXPECT_EQ(Read(last), "first\n");
 }
 
+// A game not worth keeping that can't be removed (here a folder by its
+// name) is told, not left in the list unsaid.
+TEST(KeptSessions, AForgottenGameThatStaysIsTold) {
+  test_support::TempDir folder;
+  const std::string sessions = (folder.path() / "sessions").string();
+  const std::string path = sessions + "/2026-01-01T00-00-00.000Z.session";
+  std::filesystem::create_directories(path);
+  std::vector<std::string> told;
+  platform::ForgetKeptSession(path, sessions, (folder.path() / "last-session").string(),
+                              [&told](const std::string& line) { told.push_back(line); });
+  EXPECT_EQ(told, std::vector<std::string>{"can't remove " + path + ", which holds no game: Is a directory"});
+}
+
 // A stray named pipe is read as nothing at once, not waited on for ever.
 TEST(KeptSessions, APipeAmongThemIsNoSession) {
   test_support::TempDir folder;

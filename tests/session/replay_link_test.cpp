@@ -103,8 +103,24 @@ TEST(ReplayLink, MadeOfASessionReadsBackAsIt) {
   ASSERT_TRUE(link.has_value()) << error;
   EXPECT_EQ(link->session.clock, session->clock);
   EXPECT_EQ(Words(link->session), Words(*session));
+  EXPECT_FALSE(link->no_graphics);
   platform::Session unclocked;
   EXPECT_EQ(platform::ReplayLinkQuery(unclocked), "?seed=0&keys=");
+}
+
+// A game played with no screen (a nographics=1 link's) ends at once with
+// status 1; its link asks for no screen too, or it would play on.
+TEST(ReplayLink, OfAGameWithNoScreenAsksForNone) {
+  std::string error;
+  const auto session = platform::ReadSession("minefield session 1.0.0\nclock 7\n1 Enter\n", error);
+  ASSERT_TRUE(session.has_value()) << error;
+  const std::string query = platform::ReplayLinkQuery(*session, true);
+  EXPECT_EQ(query, "?clock=7&keys=Enter&nographics=1");
+  const auto link = platform::ReadReplayLink(query, error);
+  ASSERT_TRUE(link.has_value()) << error;
+  EXPECT_TRUE(link->no_graphics);
+  EXPECT_EQ(link->session.clock, session->clock);
+  EXPECT_EQ(Words(link->session), Words(*session));
 }
 
 TEST(ReplayLink, AWatchKeepsOnlyTheDumpOfTheQuery) {

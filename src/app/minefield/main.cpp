@@ -1,9 +1,12 @@
 // minefield: the game in an SDL2 window, its text screen in the terminal;
 // or the whole game in the terminal, its screen as pictures there.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -22,6 +25,7 @@
 #include "hosts/sdl/watch_host.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/watch_host.h"
+#include "hosts/text_terminal.h"
 #include "session/history.h"
 #include "session/recording_host.h"
 #include "session/session.h"
@@ -39,6 +43,22 @@ static std::vector<std::string> PictureFolders() {
   return folders;
 }
 
+// "minefield: line" on standard error, while a host may hold the terminal:
+// in one write, and a closed pipe raises no SIGPIPE.
+static void PrintError(const std::string& line) { platform::WriteAll(STDERR_FILENO, "minefield: " + line + "\n"); }
+
+// The text on standard output: 0, or 2 with a line saying why when it is
+// lost (a full disk), as the runner does.
+static int PrintOut(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  PrintError(std::string("cannot write the standard output") +
+             (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
+  return 2;
+}
+
 // --history: every kept game replayed, and the figures.
 static int History(bool paths) {
   std::string error;
@@ -49,8 +69,9 @@ static int History(bool paths) {
     return 1;
   }
   const std::vector<history::Game> games = history::ReplayGames(kept, PictureFolders());
-  const std::string text = history::SummaryText(games, paths);
-  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  // A kept file that can't be read is listed as such, which is what the list
+  // is for: the list is whole, status 0.
+  return PrintOut(history::SummaryText(games, paths));
 }
 
 // The terminal plays where the window can't: no display at all, and a
@@ -87,7 +108,7 @@ int main(int argc, char** argv) {
   if (choices->help || choices->version) {
     const std::string text =
         choices->help ? game_options::Usage() : std::string("minefield ").append(platform::GameVersion()).append("\n");
-    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    return PrintOut(text);
   }
   if (choices->history) return History(choices->long_history);
   const bool in_terminal = InTerminal(*choices);
@@ -114,15 +135,18 @@ int main(int argc, char** argv) {
   platform::SetFileFolders(PictureFolders());
   // A failure outside the program's own steps (no memory, no thread) ends
   // it with one line and status 1, never an abort.
+  // What fails on the way (no window, a session's file that can't be
+  // written) is told at once, and the game goes on where it can.
+  const platform::FailureReport report = [](const std::string& line) { PrintError(line); };
   try {
     std::unique_ptr<platform::terminal::TerminalHost> terminal;
     std::unique_ptr<platform::sdl::SdlHost> window;
     platform::Host* host = nullptr;
     if (in_terminal) {
-      terminal = std::make_unique<platform::terminal::TerminalHost>();
+      terminal = std::make_unique<platform::terminal::TerminalHost>(report);
       host = terminal.get();
     } else {
-      window = std::make_unique<platform::sdl::SdlHost>();
+      window = std::make_unique<platform::sdl::SdlHost>(report);
       window->set_whole_pixels(choices->whole_pixels);
       window->set_palette(*choices->palette);
       host = window.get();
@@ -147,10 +171,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::SessionWriter> writer;
     std::unique_ptr<platform::RecordingHost> recorder;
     std::string started;
-    // A session's file that fails is told at once, and the game goes on.
-    const platform::FailureReport report = [](const std::string& line) {
-      std::fprintf(stderr, "minefield: %s\n", line.c_str());
-    };
     if (keep) {
       file = platform::NewKeptSession(platform::SessionsFolder(), platform::LastSessionPath(), {}, started, report);
     } else if (!record.empty()) {
@@ -181,9 +201,9 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const std::exception& failure) {
-    platform::ReportError(failure.what());
+    PrintError(failure.what());
   } catch (...) {
-    platform::ReportError("an unknown failure");
+    PrintError("an unknown failure");
   }
   return 1;
 }

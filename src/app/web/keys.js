@@ -106,6 +106,10 @@ export function startKeys(pageHooks) {
     button.addEventListener('pointerdown', pressTouchKey);
     for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, release);
     button.addEventListener('contextmenu', (event) => event.preventDefault());
+    // No click after a finger lifts: the key acted as it came down, and a
+    // key that ends the game brings the panel under the finger, whose Play
+    // again the click would press.
+    button.addEventListener('touchend', (event) => event.preventDefault());
   }
   window.addEventListener('blur', release);
 }

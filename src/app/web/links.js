@@ -31,14 +31,14 @@ export function linkWith(base, query) {
 }
 
 // A session's text as a replay link of this page ('' when it makes none).
-export function replayLink(text, noGraphics = false) {
+// The module makes the query; for the game under way (underWay), with
+// nographics=1 when its run had no screen.
+export function replayLink(text, underWay = false) {
   const Module = globalThis.Module;
   const bytes = toModule(text);
-  const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length));
+  const query = Module.UTF8ToString(Module._minefield_session_link(bytes.where, bytes.length, underWay ? 1 : 0));
   Module._free(bytes.where);
-  // A game played with no screen (a nographics=1 link's) replays so only
-  // with it.
-  return linkWith(location.origin + location.pathname, query ? query + (noGraphics ? '&nographics=1' : '') : '');
+  return linkWith(location.origin + location.pathname, query);
 }
 
 // What a page that goes on to watch a dropped session keeps of its query

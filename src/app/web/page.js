@@ -239,7 +239,7 @@ function downloadGame() {
 }
 
 function copyGameLink() {
-  const link = replayLink(lastGameText(game), session.noGraphics);
+  const link = replayLink(lastGameText(game), true);
   if (link) copyLink(link, setStatus);
 }
 

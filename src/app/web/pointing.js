@@ -87,7 +87,9 @@ function cancelPress() {
 // row 26) once the game's end writes there; elsewhere it stands as the
 // window's rule has it.
 export function zoomToBoard() {
-  if (!canvas || !Module() || !Module()._minefield_marks) return;
+  // The module's memory is there only while it runs: nothing to zoom to
+  // before, nor once the run has ended and the page lays itself out anew.
+  if (!canvas || !Module() || !Module()._minefield_marks || !Module().HEAPU8) return;
   const m = new Int32Array(Module().HEAPU8.buffer, Module()._minefield_marks(), 9);
   const [screen, , cols, rows, left, top, , , message] = m;
   const width = parseFloat(canvas.style.width) || canvas.clientWidth;

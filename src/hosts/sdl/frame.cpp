@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define MINEFIELD_SSSE3 1
+#endif
 
 namespace platform::sdl {
 
@@ -126,6 +130,53 @@ void TapsShowing(const std::vector<FramePainter::Tap>& taps, int from, int to, i
   end = static_cast<int>(upper - taps.begin());
 }
 
+#if MINEFIELD_SSSE3
+// Sixteen colour numbers of the 16 colours into their surface pixels at
+// once: each byte of a pixel looked up in a table of that byte of the 16
+// values. The pixels [0, n) of in as far as they come in runs of sixteen
+// of the 16 colours (planes: byte b of colour c at [b][c]); returns how many were done, the rest left to the
+// plain loop. copies is 1 or 2: each pixel written that many times.
+__attribute__((target("ssse3"))) int SixteenColours(const uint8_t* in, int n, const uint8_t (*planes)[16],
+                                                    uint32_t* out, int copies) {
+  const __m128i plane0 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0]));
+  const __m128i plane1 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1]));
+  const __m128i plane2 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2]));
+  const __m128i plane3 = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3]));
+  const __m128i high = _mm_set1_epi8(static_cast<char>(0xF0));
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(index, high), zero)) != 0xFFFF) break;
+    const __m128i b0 = _mm_shuffle_epi8(plane0, index);
+    const __m128i b1 = _mm_shuffle_epi8(plane1, index);
+    const __m128i b2 = _mm_shuffle_epi8(plane2, index);
+    const __m128i b3 = _mm_shuffle_epi8(plane3, index);
+    const __m128i low01 = _mm_unpacklo_epi8(b0, b1);
+    const __m128i low23 = _mm_unpacklo_epi8(b2, b3);
+    const __m128i high01 = _mm_unpackhi_epi8(b0, b1);
+    const __m128i high23 = _mm_unpackhi_epi8(b2, b3);
+    const __m128i pixels[4] = {_mm_unpacklo_epi16(low01, low23), _mm_unpackhi_epi16(low01, low23),
+                               _mm_unpacklo_epi16(high01, high23), _mm_unpackhi_epi16(high01, high23)};
+    auto* to = reinterpret_cast<__m128i*>(out + copies * i);
+    if (copies == 1) {
+      for (int k = 0; k < 4; ++k) _mm_storeu_si128(to + k, pixels[k]);
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        _mm_storeu_si128(to + 2 * k, _mm_unpacklo_epi32(pixels[k], pixels[k]));
+        _mm_storeu_si128(to + 2 * k + 1, _mm_unpackhi_epi32(pixels[k], pixels[k]));
+      }
+    }
+  }
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 }  // namespace
 
 void FramePainter::Prepare(const SDL_Surface* surface) {
@@ -149,6 +200,9 @@ void FramePainter::Prepare(const SDL_Surface* surface) {
       const uint64_t b = mapped_[i >> 4];
       pairs_[i] = a | b << 32;
       quads_[i] = {a | a << 32, b | b << 32};
+    }
+    for (int c = 0; c < 16; ++c) {
+      for (int b = 0; b < 4; ++b) planes_[b][c] = static_cast<uint8_t>(mapped_[c] >> (8 * b));
     }
     if (!layout_.whole) {
       BuildTaps(kScreenWidth, layout_.width, layout_.scale, columns_);
@@ -223,6 +277,9 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
       const uint8_t* in = row + sx;
       const int n = x1 - x0;
       int i = 0;
+#if MINEFIELD_SSSE3
+      if (HasSsse3()) i = SixteenColours(in, n, planes_, out, 1);
+#endif
       // Eight screen pixels at a time, as four pairs, while all are of the
       // 16 colours; any other colour number one by one.
       for (; i + 8 <= n; i += 8) {
@@ -244,6 +301,9 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
       const int pixels_in = (x1 - x0) / 2;
       const uint8_t* in = row + sx;
       int i = 0;
+#if MINEFIELD_SSSE3
+      if (HasSsse3()) i = SixteenColours(in, pixels_in, planes_, out, 2);
+#endif
       for (; i + 2 <= pixels_in; i += 2) {
         if (((in[i] | in[i + 1]) & 0xF0) == 0) {
           std::memcpy(out + 2 * i, &quads_[in[i] | in[i + 1] << 4], 16);

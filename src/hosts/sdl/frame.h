@@ -101,6 +101,9 @@ class FramePainter {
     uint64_t first, second;
   };
   Quad quads_[256] = {};
+  // Byte b of each of the 16 colours at [b][c], for the table lookups of
+  // sixteen pixels at once.
+  alignas(16) uint8_t planes_[4][16] = {};
   std::vector<Tap> columns_, rows_;
   std::vector<uint32_t> upper_, lower_;  // rows scaled along x, being blended
 };

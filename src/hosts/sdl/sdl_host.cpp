@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/local_clock.h"
 #include "hosts/sdl/keymap.h"
 #include "session/key_script.h"
 
@@ -36,6 +37,8 @@ bool KeyWaiting() {
 
 }  // namespace
 
+SdlHost::SdlHost(FailureReport report) : report_(std::move(report)) { Report(signals_.failure()); }
+
 SdlHost::~SdlHost() {
   CloseWindow();
   Terminal::Restore();
@@ -45,12 +48,17 @@ SdlHost::~SdlHost() {
 // a display, is no screen: the program goes on without graphics.
 bool SdlHost::OpenScreen() {
   try {
-    if (!window_.Open()) return false;
+    std::string reason;
+    if (!window_.Open(reason)) {
+      if (reason != told_) Report(reason);
+      told_ = reason;
+      return false;
+    }
     if (window_.display_fd() < 0) StartWaker();
     return true;
   } catch (const std::exception& failure) {
     CloseWindow();
-    ReportError(std::string("cannot open the screen: ") + failure.what());
+    Report(std::string("cannot open the screen: ") + failure.what());
     return false;
   }
 }
@@ -182,7 +190,7 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
     // answer ends the program.
     if (how != KeyWait::Block) return true;
     if (!terminal_.may_have_input()) {
-      ReportError("the game waits for a key, but there is no window or terminal to type it in");
+      Report("the game waits for a key, but there is no window or terminal to type it in");
       throw ProgramEnded{{1, false}};
     }
     // In the background of a terminal: a key may come once the game is in
@@ -232,14 +240,7 @@ bool SdlHost::WaitForKeys(KeyWait how) {
   return block && KeyWaiting();
 }
 
-uint32_t SdlHost::ClockHundredths() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<uint32_t>(seconds * 100 + now.tv_nsec / 10000000);
-}
+uint32_t SdlHost::ClockHundredths() { return LocalClockHundredths(); }
 
 void SdlHost::WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 
@@ -253,9 +254,13 @@ void SdlHost::Finish(const ProgramEnd& end, const Frame& last) {
   // A run-time error (any status but QUIT's, no graphics' and a break's) is
   // about the picture read last: the DOS line stands, the file is named.
   if (!end.waiting && end.status != 0 && end.status != 1 && end.status != 255 && !last_file_.empty()) {
-    ReportError("the picture " + Shown(last_file_) + " could not be read (run-time error " +
-                std::to_string(end.status) + ")");
+    Report("the picture " + Shown(last_file_) + " could not be read (run-time error " + std::to_string(end.status) +
+           ")");
   }
+}
+
+void SdlHost::Report(const std::string& line) const {
+  if (!line.empty() && report_) report_(line);
 }
 
 void SdlHost::FileOpened(std::string_view, std::string_view path, const uint8_t*, size_t) { last_file_ = path; }

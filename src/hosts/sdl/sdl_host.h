@@ -18,7 +18,9 @@ namespace platform::sdl {
 
 class SdlHost : public Host {
  public:
-  SdlHost() = default;
+  // report is told each failure as it happens (no window, a damaged
+  // picture at the end); the host prints nothing itself.
+  explicit SdlHost(FailureReport report = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -62,6 +64,7 @@ class SdlHost : public Host {
   void StartWaker();
   void StopWaker();
   void CloseWindow();
+  void Report(const std::string& line) const;
 
   Signals signals_;
   GameWindow window_;
@@ -73,6 +76,10 @@ class SdlHost : public Host {
   PointerInput input_;
   bool game_keys_ignored_ = false;
   std::string last_file_;
+  FailureReport report_;
+  // The reason told when the window couldn't be opened: a program that
+  // asks again hears it once.
+  std::string told_;
 };
 
 }  // namespace platform::sdl

@@ -1,12 +1,10 @@
 // Signals and the wake-up pipe of the window host.
 #include "hosts/sdl/signals.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "dos/host.h"
@@ -18,7 +16,6 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};
 
-struct sigaction old_actions[NSIG];
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM};
 // Every other signal whose default action ends the process (the real-time
 // ones are added where they are taken): none may leave the terminal raw.
@@ -68,40 +65,18 @@ void OnStopSignal(int) {
   errno = saved_errno;
 }
 
-// A signal ignored from the start stays ignored: a game started in the
-// background by a shell is not interrupted by the terminal's Ctrl+C.
-void Catch(int sig, void (*handler)(int)) {
-  sigaction(sig, nullptr, &old_actions[sig]);
-  if (old_actions[sig].sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
-void GiveBack(int sig) { sigaction(sig, &old_actions[sig], nullptr); }
-
 }  // namespace
 
 Signals::Signals() {
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("minefield: pipe");
-    wake_pipe[0] = wake_pipe[1] = -1;
-  }
-  for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
-  for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatalSignal);
-  Catch(SIGTSTP, OnStopSignal);
-  Catch(SIGCONT, OnContinueSignal);
+  failure_ = MakeWakePipe(wake_pipe);
+  for (const int sig : kBreakSignals) taken_.Take(sig, OnBreakSignal);
+  for (const int sig : kFatalSignals) taken_.Take(sig, OnFatalSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) taken_.Take(sig, OnFatalSignal);
+  taken_.Take(SIGTSTP, OnStopSignal);
+  taken_.Take(SIGCONT, OnContinueSignal);
 }
 
-Signals::~Signals() {
-  for (const int sig : kBreakSignals) GiveBack(sig);
-  for (const int sig : kFatalSignals) GiveBack(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) GiveBack(sig);
-  GiveBack(SIGTSTP);
-  GiveBack(SIGCONT);
-}
+Signals::~Signals() { taken_.GiveAllBack(); }
 
 int WakeFd() { return wake_pipe[0]; }
 
@@ -113,6 +88,8 @@ bool NoteSignalBreak() {
 }
 
 void Wake(char why) {
+  // A full pipe (the only failure of this non-blocking write) wakes the
+  // wait already; a signal handler could tell nobody anyway.
   if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &why, 1);
 }
 

@@ -2,16 +2,27 @@
 // The process's signals while the window host runs: SIGINT and SIGTERM act
 // as Ctrl-Break, the fatal ones restore the terminal first, and a signal
 // handler wakes a blocked wait through a pipe.
+#include <string>
+
+#include "hosts/taken_signals.h"
+
 namespace platform::sdl {
 
 class Signals {
  public:
   // Takes the signals; those ignored from the start stay ignored.
   Signals();
+  // Why the wake-up pipe couldn't be made, empty when it was: without it
+  // a signal wakes no wait.
+  const std::string& failure() const { return failure_; }
   // Gives them back as they were.
   ~Signals();
   Signals(const Signals&) = delete;
   Signals& operator=(const Signals&) = delete;
+
+ private:
+  TakenSignals taken_;
+  std::string failure_;
 };
 
 // A SIGINT or SIGTERM that came since the last call is noted as a

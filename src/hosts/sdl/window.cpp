@@ -58,7 +58,7 @@ SDL_Window* CreateGameWindow(std::string& reason) {
 
 }  // namespace
 
-bool GameWindow::Open() {
+bool GameWindow::Open(std::string& reason) {
   if (window_ != nullptr) return true;
   // The game's own handlers take the signals; SDL's would only queue a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -78,7 +78,7 @@ bool GameWindow::Open() {
                           std::getenv("XDG_RUNTIME_DIR") == nullptr;
   if (no_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   // Only the last attempt's reason is told.
-  std::string reason;
+  reason.clear();
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
     if (attempt == 1) {
       // A video driver without a plain framebuffer (Wayland's, in SDL2) has
@@ -97,11 +97,7 @@ bool GameWindow::Open() {
     window_ = CreateGameWindow(reason);
     if (window_ == nullptr) SDL_Quit();
   }
-  if (window_ == nullptr) {
-    if (reason != told_) ReportError(reason);
-    told_ = reason;
-    return false;
-  }
+  if (window_ == nullptr) return false;
   SDL_StartTextInput();
   display_fd_ = DisplayConnection(window_);
   touched_display = true;

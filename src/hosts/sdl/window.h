@@ -20,9 +20,8 @@ class GameWindow {
   GameWindow& operator=(const GameWindow&) = delete;
 
   // Starts SDL's video and makes the window, hidden until its first frame.
-  // False, with the reason as one line on standard error, when no window
-  // can be had.
-  bool Open();
+  // False, with the reason in reason, when no window can be had.
+  bool Open(std::string& reason);
   // The window and SDL's video go.
   void Close();
   bool is_open() const { return window_ != nullptr; }
@@ -57,9 +56,6 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   int display_fd_ = -1;
   bool shown_once_ = false;
-  // The reason told when the window couldn't be opened: a program that
-  // asks again hears it once.
-  std::string told_;
   // The frame on the window, for repainting it whole without showing a
   // half-drawn screen.
   struct ShownFrame {

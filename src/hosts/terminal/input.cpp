@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "pc/cp866.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -44,26 +46,6 @@ TerminalEvent Numbers(Kind kind, std::vector<int> numbers) {
   event.kind = kind;
   event.numbers = std::move(numbers);
   return event;
-}
-
-std::string Utf8Of(uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
 }
 
 // A control byte as the key that sends it.
@@ -203,7 +185,7 @@ TerminalEvent KittyKey(int code, int modifiers) {
   }
   // The private use area holds the protocol's other function keys.
   if (code >= 32 && !(code >= 0xE000 && code <= 0xF8FF) && code <= 0x10FFFF && !ctrl && !alt) {
-    return TextEvent(Utf8Of(static_cast<uint32_t>(code)));
+    return TextEvent(Utf8Of(static_cast<char32_t>(code)));
   }
   return TerminalEvent{};
 }

@@ -15,6 +15,8 @@
 #include <ctime>
 
 #include "hosts/keymap.h"
+#include "hosts/local_clock.h"
+#include "hosts/taken_signals.h"
 #include "hosts/text_terminal.h"
 
 namespace platform::terminal {
@@ -47,7 +49,7 @@ volatile sig_atomic_t window_changed = 0;
 volatile sig_atomic_t continued = 0;
 int wake_pipe[2] = {-1, -1};
 
-struct sigaction old_actions[NSIG];
+TakenSignals taken_signals;
 bool signals_taken = false;
 // SIGHUP is the terminal lost: the game ends as by Ctrl+Break, so the
 // session is kept whole.
@@ -65,6 +67,8 @@ constexpr int kFatalSignals[] = {
 
 void Wake() {
   const char byte = 'w';
+  // A full pipe (the only failure of this non-blocking write) wakes the
+  // wait already; a signal handler could tell nobody anyway.
   if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
 }
 
@@ -133,37 +137,24 @@ void OnStopSignal(int) {
   errno = saved_errno;
 }
 
-void Catch(int sig, void (*handler)(int)) {
-  sigaction(sig, nullptr, &old_actions[sig]);
-  if (old_actions[sig].sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
-void TakeSignalsOnce() {
-  if (signals_taken) return;
+// Why the wake-up pipe couldn't be made, empty when it was.
+std::string TakeSignalsOnce() {
+  if (signals_taken) return {};
   signals_taken = true;
-  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  for (const int sig : kBreakSignals) Catch(sig, OnBreakSignal);
-  for (const int sig : kFatalSignals) Catch(sig, OnFatalSignal);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatalSignal);
-  Catch(SIGWINCH, OnWindowSignal);
-  Catch(SIGTSTP, OnStopSignal);
-  Catch(SIGCONT, OnContinueSignal);
+  std::string failure = MakeWakePipe(wake_pipe);
+  for (const int sig : kBreakSignals) taken_signals.Take(sig, OnBreakSignal);
+  for (const int sig : kFatalSignals) taken_signals.Take(sig, OnFatalSignal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) taken_signals.Take(sig, OnFatalSignal);
+  taken_signals.Take(SIGWINCH, OnWindowSignal);
+  taken_signals.Take(SIGTSTP, OnStopSignal);
+  taken_signals.Take(SIGCONT, OnContinueSignal);
+  return failure;
 }
 
 void GiveSignalsBack() {
   if (!signals_taken) return;
   signals_taken = false;
-  auto give_back = [](int sig) { sigaction(sig, &old_actions[sig], nullptr); };
-  for (const int sig : kBreakSignals) give_back(sig);
-  for (const int sig : kFatalSignals) give_back(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) give_back(sig);
-  give_back(SIGWINCH);
-  give_back(SIGTSTP);
-  give_back(SIGCONT);
+  taken_signals.GiveAllBack();
 }
 
 bool NoteSignalBreak() {
@@ -285,7 +276,11 @@ Graphics ChosenGraphics(const Abilities& abilities) {
 
 bool TerminalAvailable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
-TerminalHost::TerminalHost() { TakeSignalsOnce(); }
+TerminalHost::TerminalHost(FailureReport report) : report_(std::move(report)) { Report(TakeSignalsOnce()); }
+
+void TerminalHost::Report(const std::string& line) const {
+  if (!line.empty() && report_) report_(line);
+}
 
 TerminalHost::~TerminalHost() {
   UndoTerminal();
@@ -307,12 +302,12 @@ void TerminalHost::SendFrame(const std::string& picture) {
 
 bool TerminalHost::Probe() {
   if (!TerminalAvailable()) {
-    ReportError("--terminal needs a terminal on standard input and output");
+    Report("--terminal needs a terminal on standard input and output");
     return false;
   }
   if (settings_saved == 0) {
     if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
-      ReportError(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
+      Report(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
       return false;
     }
     settings_saved = 1;
@@ -338,11 +333,11 @@ bool TerminalHost::Probe() {
   const Graphics graphics = ChosenGraphics(abilities_);
   if (graphics == Graphics::None) {
     UndoTerminal();
-    ReportError(abilities_.answered
-                    ? "this terminal shows no pictures: play in one with the kitty graphics protocol (kitty, "
-                      "WezTerm, Konsole, Ghostty) or sixel (xterm -ti vt340, foot, mlterm), or in a window"
-                    : "the terminal answered nothing in time: play in one with the kitty graphics protocol or "
-                      "sixel (kitty, WezTerm, foot, xterm -ti vt340), or in a window");
+    Report(abilities_.answered
+               ? "this terminal shows no pictures: play in one with the kitty graphics protocol (kitty, "
+                 "WezTerm, Konsole, Ghostty) or sixel (xterm -ti vt340, foot, mlterm), or in a window"
+               : "the terminal answered nothing in time: play in one with the kitty graphics protocol or "
+                 "sixel (kitty, WezTerm, foot, xterm -ti vt340), or in a window");
     return false;
   }
   painter_ = std::make_unique<Painter>(graphics, CurrentWindow());
@@ -533,7 +528,7 @@ bool TerminalHost::WaitOnText(KeyWait how) {
     // Nobody can type: a poll finds a key at once, so the closing screen
     // doesn't wait; a read that nothing can answer ends the program.
     if (how != KeyWait::Block) return true;
-    ReportError("the game waits for a key, but there is no terminal to type it in");
+    Report("the game waits for a key, but there is no terminal to type it in");
     throw ProgramEnded{{1, false}};
   }
   if (settings_changed == 0) MakeUnbuffered();
@@ -556,14 +551,7 @@ bool TerminalHost::WaitOnText(KeyWait how) {
   return key || KeyWaiting();
 }
 
-uint32_t TerminalHost::ClockHundredths() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<uint32_t>(seconds * 100 + now.tv_nsec / 10000000);
-}
+uint32_t TerminalHost::ClockHundredths() { return LocalClockHundredths(); }
 
 void TerminalHost::WriteStandardOutput(std::string_view text) {
   if (graphics_on_) {

@@ -45,7 +45,9 @@ bool TerminalAvailable();
 
 class TerminalHost : public Host {
  public:
-  TerminalHost();
+  // report is told each failure as it happens (no terminal, one that
+  // shows no pictures); the host prints nothing itself.
+  explicit TerminalHost(FailureReport report = {});
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
@@ -79,6 +81,7 @@ class TerminalHost : public Host {
   void Send(const std::string& bytes);
   void SendFrame(const std::string& picture);
   bool WaitOnText(KeyWait how);
+  void Report(const std::string& line) const;
   void ShowText(const TextScreen& text);
 
   InputParser parser_;
@@ -93,6 +96,7 @@ class TerminalHost : public Host {
   // The run-time's line written while the picture shows: it goes out once
   // the terminal's own screen is back.
   std::string held_output_;
+  FailureReport report_;
 };
 
 }  // namespace platform::terminal

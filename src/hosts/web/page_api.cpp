@@ -19,6 +19,10 @@ namespace {
 // program sleeps goes straight to the export, without ccall's strings.
 char key_texts[2][64];
 
+// Whether the run under way was asked for no screen (a nographics=1 link):
+// its game's link asks for none either.
+bool run_without_screen = false;
+
 }  // namespace
 
 // clang-format off
@@ -34,6 +38,7 @@ void SessionTextToPage(std::string_view text) { page_session_text(text.data(), t
 std::optional<PageRun> PageRunFromPage(std::string_view query, std::string_view watch, std::string& error) {
   std::optional<ReplayLink> link = ReadReplayLink(query, error);
   if (!link) return std::nullopt;
+  run_without_screen = link->no_graphics;
   PageRun run;
   run.dump = link->dump;
   run.graphics = !link->no_graphics;
@@ -60,13 +65,14 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* minefield_key_text(int which) { return key_texts[which != 0 ? 1 : 0]; }
 
-// A session's text as a replay link's query ("?clock=...&keys=..."), or
-// empty when it is no session. The answer stays until the next call.
-EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t length) {
+// A session's text as a replay link's query ("?clock=...&keys=...", and
+// nographics=1 for the game under_way when its run had it), or empty when
+// it is no session. The answer stays until the next call.
+EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t length, int under_way) {
   static std::string link;
   std::string error;
   const auto session = platform::ReadSession(std::string_view(text, length), error);
-  link = session ? platform::ReplayLinkQuery(*session) : std::string();
+  link = session ? platform::ReplayLinkQuery(*session, under_way != 0 && run_without_screen) : std::string();
   return link.c_str();
 }
 

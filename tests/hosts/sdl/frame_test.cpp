@@ -46,6 +46,10 @@ class SdlFrame : public testing::Test {
       for (int x = 100; x < 140; ++x) screen->pixels[y][x] = ((x + y) % 2 == 0) ? 15 : 0;
     }
     for (int y = 10; y < 200; ++y) screen->pixels[y][500 + y % 7] = 12;
+    // Every one of the 16 colours in every place of a run of sixteen.
+    for (int y = 400; y < 410; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) screen->pixels[y][x] = static_cast<uint8_t>((x / 3 + y) % 16);
+    }
   }
 
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "dos/disk_files.h"
 #include "dos/run.h"
@@ -72,8 +73,9 @@ TEST_P(ScreenThatCannotBeHad, IsTheNoGraphicsPath) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   platform::ProgramEnd end;
+  std::vector<std::string> told;
   {
-    platform::sdl::SdlHost host;  // its standard output is no terminal now
+    platform::sdl::SdlHost host([&told](const std::string& line) { told.push_back(line); });  // no terminal now
     cpp_limit = GetParam().cpp_limit;
     sdl_limit = GetParam().sdl_limit;
     end = platform::RunProgram(host, [] {
@@ -89,8 +91,9 @@ TEST_P(ScreenThatCannotBeHad, IsTheNoGraphicsPath) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(out, "BGI Error: Graphics not initialized (use InitGraph)\n");
-  EXPECT_EQ(err.rfind("minefield: ", 0), 0U) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "the reason once: " << err;
+  EXPECT_EQ(err, "") << "the host prints nothing itself";
+  ASSERT_EQ(told.size(), 1U) << "the reason once";
+  EXPECT_NE(told[0], "");
 }
 
 // The window keeps a 640x480 frame; SDL's surface for a 640x480 window is
@@ -115,8 +118,9 @@ TEST(SdlHost, NamesThePictureARunTimeErrorIsAbout) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   platform::ProgramEnd end;
+  std::vector<std::string> told;
   {
-    platform::sdl::SdlHost host;
+    platform::sdl::SdlHost host([&told](const std::string& line) { told.push_back(line); });
     end = platform::RunProgram(host, [] {
       int16_t driver = 9;
       int16_t mode = 2;
@@ -130,8 +134,9 @@ TEST(SdlHost, NamesThePictureARunTimeErrorIsAbout) {
   std::filesystem::remove_all(folder);
   EXPECT_EQ(end.status, 100);
   EXPECT_EQ(out.rfind("Runtime error 100 at ", 0), 0U) << out;
-  EXPECT_EQ(err,
-            "minefield: the picture " + (folder / "bomb.vlk").string() + " could not be read (run-time error 100)\n");
+  EXPECT_EQ(err, "") << "the host prints nothing itself";
+  EXPECT_EQ(told, std::vector<std::string>{"the picture " + (folder / "bomb.vlk").string() +
+                                           " could not be read (run-time error 100)"});
 }
 
 }  // namespace

@@ -58,6 +58,16 @@ describe('replay links', () => {
         const words = await page.$eval('#ended-text', (e) => e.textContent);
         assert.strictEqual(words, c.words);
         assert.doesNotMatch(await page.$eval('#ended', (e) => e.textContent), /status/);
+        // The game's own link replays it to the same end: one played with
+        // no screen asks for none.
+        await page.click('#copy-link');
+        const link = await page.waitForFunction(() => document.body.dataset.replayLink).then((h) => h.jsonValue());
+        assert.strictEqual(/&nographics=1/.test(link), Boolean(c.noGraphics), link);
+        const again = await browser.newPage();
+        await again.goto(`${link}&dump=1`);
+        await again.waitForSelector('#report');
+        assert.strictEqual((await web.readDump(again)).report, expected.report);
+        await again.close();
       }
     });
   }

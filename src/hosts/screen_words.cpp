@@ -163,23 +163,20 @@ std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& fr
   return lines;
 }
 
-std::optional<std::string> EndWords::Update(const ScreenWords& words, uint32_t hundredths) {
+std::optional<std::string> EndWords::Update(const ScreenWords& words, uint64_t look_ms) {
   std::optional<std::string> said;
   if (words.boards() != board_) {
     board_ = words.boards();
-    first_act_.reset();
+    first_act_ms_.reset();
     ended_ = false;
     if (!shown_.empty()) said = shown_ = "";
   }
-  if (words.acted() && !first_act_) first_act_ = hundredths;
+  if (words.acted() && !first_act_ms_) first_act_ms_ = look_ms;
   // The message stands until the board is left: said once.
   if (!words.message().empty() && !ended_) {
     ended_ = true;
     if (words.message() == "YOU WIN!!!") {
-      // The clock wraps at midnight: a game across it is timed on.
-      constexpr uint32_t kDay = 24 * 60 * 60 * 100;
-      const uint32_t start = first_act_.value_or(hundredths);
-      shown_ = "You won in " + PlayTime((hundredths + kDay - start) % kDay);
+      shown_ = "You won in " + PlayTime(look_ms - first_act_ms_.value_or(look_ms));
     } else {
       shown_ = "A mine: you lost";
     }
@@ -188,9 +185,9 @@ std::optional<std::string> EndWords::Update(const ScreenWords& words, uint32_t h
   return said;
 }
 
-std::string PlayTime(uint32_t hundredths) {
-  const uint32_t tenths = hundredths / 10;
-  const uint32_t seconds = tenths / 10 % 60;
+std::string PlayTime(uint64_t ms) {
+  const uint64_t tenths = ms / 100;
+  const uint64_t seconds = tenths / 10 % 60;
   return std::to_string(tenths / 600) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds) + "." +
          std::to_string(tenths % 10);
 }

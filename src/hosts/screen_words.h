@@ -42,24 +42,26 @@ class ScreenWords {
 };
 
 // The board's end in a player's words, from what a ScreenWords read: "You
-// won in 0:17.5", timed from the first frame that showed a cell opened or
-// flagged to the frame that showed the end's message, on the host's clock
-// (the hundredths since midnight); "A mine: you lost".
+// won in 0:17.5", "A mine: you lost". A win is timed as the kept games'
+// figures time a board: from the look that brought the key of the first
+// frame showing a cell opened or flagged to the look that brought the key
+// of the frame showing the end's message, each look at its moment in the
+// session (milliseconds since the run began).
 class EndWords {
  public:
-  // After `words` read a frame shown at `hundredths`: the words when they
-  // change (empty at a new board), else nothing.
-  std::optional<std::string> Update(const ScreenWords& words, uint32_t hundredths);
+  // After `words` read a frame that answers the look at `look_ms`: the
+  // words when they change (empty at a new board), else nothing.
+  std::optional<std::string> Update(const ScreenWords& words, uint64_t look_ms);
 
  private:
   int board_ = 0;
-  std::optional<uint32_t> first_act_;
+  std::optional<uint64_t> first_act_ms_;
   bool ended_ = false;
   std::string shown_;
 };
 
-// A board's time as M:SS.s, the tenths cut off.
-std::string PlayTime(uint32_t hundredths);
+// A board's time as M:SS.s, the hundredths cut off.
+std::string PlayTime(uint64_t ms);
 
 // The glyph of the game's font drawn at (x, y) in one colour, among
 // `chars`, or 0 for none.

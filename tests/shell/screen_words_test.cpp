@@ -15,23 +15,16 @@
 
 namespace {
 
-// Reads each frame in words and, on a clock of its own that moves `step`
-// hundredths at each burst of keys given, the board's end.
+// Reads each frame in words and the board's end, each frame at the moment
+// of the session's look it answers.
 class ReaderHost : public platform::HeadlessHost {
  public:
-  ReaderHost(platform::Session session, uint32_t seed, uint32_t clock, uint32_t step)
-      : HeadlessHost(std::move(session), seed), clock_(clock), step_(step) {}
+  using HeadlessHost::HeadlessHost;
   void ShowFrame(const platform::Frame& frame) override {
     for (std::string& line : words_.Update(platform::CurrentMarks(), frame)) lines.push_back(std::move(line));
-    if (auto said = end_words_.Update(words_, clock_)) ends.push_back(std::move(*said));
+    const platform::SessionLook* look = player().last_look();
+    if (auto said = end_words_.Update(words_, look ? look->end_ms : 0)) ends.push_back(std::move(*said));
     HeadlessHost::ShowFrame(frame);
-  }
-  bool WaitForKeys(platform::KeyWait how) override {
-    const size_t before = platform::KeysInBuffer();
-    const bool answer = HeadlessHost::WaitForKeys(how);
-    // The clock wraps at midnight, as the day's does.
-    if (platform::KeysInBuffer() > before) clock_ = (clock_ + step_) % (24 * 60 * 60 * 100);
-    return answer;
   }
   std::vector<std::string> lines;
   std::vector<std::string> ends;
@@ -39,25 +32,28 @@ class ReaderHost : public platform::HeadlessHost {
  private:
   platform::ScreenWords words_;
   platform::EndWords end_words_;
-  uint32_t clock_, step_;
 };
 
 struct Read {
   std::vector<std::string> lines, ends;
 };
 
-Read Play(const char* script, uint32_t seed, uint32_t clock = 0, uint32_t step = 0) {
+Read PlaySession(platform::Session session, uint32_t seed) {
   platform::SetFileFolders({MINEFIELD_ART_DIR});
-  std::string error;
-  const auto bursts = platform::ParseKeyScript(script, error);
-  EXPECT_TRUE(bursts) << error;
-  ReaderHost host(bursts ? *bursts : platform::Session{}, seed, clock, step);
+  ReaderHost host(std::move(session), seed);
   platform::RunProgram(host, MinefieldProgram);
   platform::SetFileFolders({"."});
   return {host.lines, host.ends};
 }
 
-std::vector<std::string> ReadLines(const char* script, uint32_t seed) { return Play(script, seed).lines; }
+Read Play(const std::string& script, uint32_t seed) {
+  std::string error;
+  const auto bursts = platform::ParseKeyScript(script, error);
+  EXPECT_TRUE(bursts) << error;
+  return PlaySession(bursts ? *bursts : platform::Session{}, seed);
+}
+
+std::vector<std::string> ReadLines(const std::string& script, uint32_t seed) { return Play(script, seed).lines; }
 
 // Seed 100's first 8x8 board won by flagging every cell, row by row.
 std::string WinScript() {
@@ -97,15 +93,16 @@ TEST(ScreenWords, AShortGameLineByLine) {
       "Entry 2 of 3 marked.",
       "A board of 16 by 16 cells.",
   };
-  EXPECT_EQ(ReadLines("x | Idle | Down | Up | Enter | Enter | Right | Enter | Down | Space | Left | Space | Tab | Down | "
-                 "Right | Space | x | Esc | Down | Enter",
-                 100),
-            expected);
+  EXPECT_EQ(
+      ReadLines("x | Idle | Down | Up | Enter | Enter | Right | Enter | Down | Space | Left | Space | Tab | Down | "
+                "Right | Space | x | Esc | Down | Enter",
+                100),
+      expected);
 }
 
 // A win, every cell flagged: the last flag and the message, in that order.
 TEST(ScreenWords, AWinEndsWithItsMessage) {
-  const std::vector<std::string> lines = ReadLines(WinScript().c_str(), 100);
+  const std::vector<std::string> lines = ReadLines(WinScript(), 100);
   ASSERT_GE(lines.size(), 3U);
   EXPECT_EQ(lines[lines.size() - 3], "Column 1, row 8: closed.");
   EXPECT_EQ(lines[lines.size() - 2], "Flag planted: column 1, row 8.");
@@ -113,30 +110,48 @@ TEST(ScreenWords, AWinEndsWithItsMessage) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "YOU WIN!!!"), 1);
 }
 
-// The win's time runs from the first flag to the last: 126 bursts after
-// it (63 flags, 56 steps along the rows, 7 down), at 37 hundredths a burst
-// 46.62 s; at 53 a burst 66.78 s, across midnight.
-TEST(EndWords, AWinInItsTime) {
-  EXPECT_EQ(Play(WinScript().c_str(), 100, 5000, 37).ends, std::vector<std::string>{"You won in 0:46.6"});
-  EXPECT_EQ(Play(WinScript().c_str(), 100, 24 * 60 * 60 * 100 - 3000, 53).ends,
-            std::vector<std::string>{"You won in 1:06.7"});
+// The win as a recorded session: each burst of the script a look of its
+// own, the first flag 5 s after the look before it, each look after it
+// `step` ms after the one before and the last `last` ms after its own.
+Read WinSession(uint64_t step, uint64_t last) {
+  std::string error;
+  const auto bursts = platform::ParseKeyScript(WinScript(), error);
+  EXPECT_TRUE(bursts) << error;
+  platform::Session session = bursts ? *bursts : platform::Session{};
+  uint64_t ms = 0;
+  for (size_t i = 0; i < session.looks.size(); ++i) {
+    // x, Idle, Enter, Enter, Left, Up, then the first flag.
+    ms += i < 6 ? 300 : i == 6 ? 5000 : i + 1 == session.looks.size() ? last : step;
+    session.looks[i].end_ms = ms;
+  }
+  return PlaySession(session, 100);
+}
+
+// Timed from the look of the first flag to the look of the last: 125
+// looks at 139 ms and one of 205 make 17.580 s; 125 at 490 and one of 840
+// make 62.090 s; each cut to tenths (rounded they would read 0:17.6 and
+// 1:02.1; from the deal, 5 s more).
+TEST(EndWords, AWinInTheSessionsTime) {
+  EXPECT_EQ(WinSession(139, 205).ends, std::vector<std::string>{"You won in 0:17.5"});
+  EXPECT_EQ(WinSession(490, 840).ends, std::vector<std::string>{"You won in 1:02.0"});
 }
 
 // Lost on the board dealt again with Tab; the words go at the next deal.
 TEST(EndWords, ALossAndTheNextDeal) {
-  EXPECT_EQ(Play("x | Idle | Enter | Enter | Right | Enter | Down | Space | Left | Space | Tab | Down | Right | Space | "
-                "x | Esc | Down | Enter",
-                100, 0, 10)
-                .ends,
-            (std::vector<std::string>{"A mine: you lost", ""}));
+  EXPECT_EQ(
+      Play("x | Idle | Enter | Enter | Right | Enter | Down | Space | Left | Space | Tab | Down | Right | Space | "
+           "x | Esc | Down | Enter",
+           100)
+          .ends,
+      (std::vector<std::string>{"A mine: you lost", ""}));
 }
 
 TEST(EndWords, PlayTimeInTenths) {
   const struct {
-    uint32_t hundredths;
+    uint64_t ms;
     const char* shown;
-  } cases[] = {{0, "0:00.0"}, {1759, "0:17.5"}, {5999, "0:59.9"}, {6000, "1:00.0"}, {60509, "10:05.0"}};
-  for (const auto& c : cases) EXPECT_EQ(platform::PlayTime(c.hundredths), c.shown) << c.hundredths;
+  } cases[] = {{0, "0:00.0"}, {17599, "0:17.5"}, {59999, "0:59.9"}, {60000, "1:00.0"}, {605099, "10:05.0"}};
+  for (const auto& c : cases) EXPECT_EQ(platform::PlayTime(c.ms), c.shown) << c.ms;
 }
 
 }  // namespace

@@ -27,29 +27,54 @@ bool Reads(const Pixels& pixels, int x, int y, const char* text) {
   return true;
 }
 
+// Where a cell's digit goes: columns x + 6..13, rows y + 7..14 of the
+// cell's corner (x, y); false for a cell off the screen.
+bool DigitPlace(const Marks& m, int col, int row, int& x, int& y) {
+  x = m.left + 20 * (col - 1);
+  y = m.top + 20 * (row - 1);
+  return x >= 0 && y >= 0 && x + 19 < kScreenWidth && y + 20 < kScreenHeight;
+}
+
+// Whether the digit's place is all one colour, which is then `colour`.
+// No glyph reads in one colour: each has pixels of another around it.
+bool OneColour(const Pixels& pixels, int x, int y, uint8_t& colour) {
+  colour = pixels[y + 7][x + 6];
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) {
+      if (pixels[y + 7 + j][x + 6 + i] != colour) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a cell shows closed: what CellShows calls "closed", read without
+// trying the glyphs, which a frame's every cell would cost.
+bool CellClosed(const Pixels& pixels, const Marks& m, int col, int row) {
+  int x = 0, y = 0;
+  uint8_t colour = 0;
+  return DigitPlace(m, col, row, x, y) && OneColour(pixels, x, y, colour) && colour == kClosedGrey;
+}
+
 // What a cell shows: closed, a flag, open with its count, or the mine's star.
 std::string CellShows(const Pixels& pixels, const Marks& m, int col, int row) {
-  const int x = m.left + 20 * (col - 1);
-  const int y = m.top + 20 * (row - 1);
-  if (x < 0 || y < 0 || x + 19 >= kScreenWidth || y + 20 >= kScreenHeight) return "";
-  // The digit's place: columns x + 6..13, rows y + 7..14.
+  int x = 0, y = 0;
+  if (!DigitPlace(m, col, row, x, y)) return "";
+  uint8_t colour = 0;
+  if (OneColour(pixels, x, y, colour)) {
+    if (colour == kFlagYellow) return "flag";
+    if (colour == kOpenGrey) return "open, no mines around";  // its "0" in the plate's own colour
+    if (colour == kClosedGrey) return "closed";
+    return "unknown";
+  }
   const char digit = ReadGlyph(pixels, x + 6, y + 7, "12345678*");
   if (digit == '*') return "a mine";
   if (digit == '1') return "open, 1 mine around";
   if (digit != 0) return std::string("open, ") + digit + " mines around";
-  bool yellow = false;
-  bool uniform = true;
-  const uint8_t first = pixels[y + 7][x + 6];
   for (int j = 0; j < 8; ++j) {
     for (int i = 0; i < 8; ++i) {
-      const uint8_t p = pixels[y + 7 + j][x + 6 + i];
-      yellow = yellow || p == kFlagYellow;
-      uniform = uniform && p == first;
+      if (pixels[y + 7 + j][x + 6 + i] == kFlagYellow) return "flag";
     }
   }
-  if (yellow) return "flag";
-  if (uniform && first == kOpenGrey) return "open, no mines around";  // its "0" in the plate's own colour
-  if (uniform && first == kClosedGrey) return "closed";
   return "unknown";
 }
 
@@ -120,12 +145,13 @@ std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& fr
     menu_picture_ = picture;
   }
   if (marks.screen == Marks::Screen::Board) {
-    int shown = 0;
-    for (int c = 1; c <= marks.cols; ++c) {
-      for (int r = 1; r <= marks.rows; ++r) shown += CellShows(pixels, marks, c, r) != "closed" ? 1 : 0;
+    // Whether any cell shows opened or flagged: the first one found will do.
+    bool shown = false;
+    for (int c = 1; c <= marks.cols && !shown; ++c) {
+      for (int r = 1; r <= marks.rows && !shown; ++r) shown = !CellClosed(pixels, marks, c, r);
     }
     // A new board: entered, or every cell closed again (Tab).
-    if (entered || marks.cols != cols_ || marks.rows != rows_ || (shown == 0 && shown_cells_ > 0)) {
+    if (entered || marks.cols != cols_ || marks.rows != rows_ || (!shown && cell_shown_)) {
       lines.push_back("A board of " + std::to_string(marks.cols) + " by " + std::to_string(marks.rows) + " cells.");
       cols_ = marks.cols;
       rows_ = marks.rows;
@@ -135,7 +161,7 @@ std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& fr
       message_.clear();
       ++boards_;
     }
-    shown_cells_ = shown;
+    cell_shown_ = shown;
     const std::string cell = CellShows(pixels, marks, marks.cursor_col, marks.cursor_row);
     const int col = marks.cursor_col;
     const int row = marks.cursor_row;

@@ -27,7 +27,7 @@ class ScreenWords {
   // Boards seen so far: one more at each new board.
   int boards() const { return boards_; }
   // Whether a cell of the board shows opened or flagged.
-  bool acted() const { return screen_ == Marks::Screen::Board && shown_cells_ > 0; }
+  bool acted() const { return screen_ == Marks::Screen::Board && cell_shown_; }
 
  private:
   Marks::Screen screen_ = Marks::Screen::Other;
@@ -35,8 +35,8 @@ class ScreenWords {
   uint64_t menu_picture_ = 0;  // a digest of the menu's picture above its entries
   int16_t cols_ = 0, rows_ = 0;
   int16_t cursor_col_ = 0, cursor_row_ = 0;
-  std::string cell_;     // what the cursor's cell showed
-  int shown_cells_ = 0;  // cells not closed
+  std::string cell_;         // what the cursor's cell showed
+  bool cell_shown_ = false;  // a cell not closed
   std::string message_;
   int boards_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pc/cp866.h"
 #include "pc/font.h"
 
 namespace platform {
@@ -88,6 +89,47 @@ uint64_t MenuPicture(const Pixels& pixels) {
   return digest;
 }
 
+// Whether the top hundred rows are all black, as the help page leaves them
+// (the screen cleared, its picture from row 101); the splash's backdrop
+// covers them.
+bool TopBlack(const Pixels& pixels) {
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (pixels[y][x] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The text screen's lines that hold letters or digits, as words: the block
+// and box characters of code page 866 (0xB0..0xDF) left out, the spaces
+// between words one each.
+std::vector<std::string> TextLines(const TextScreen& text) {
+  std::vector<std::string> lines;
+  for (const auto& row : text.cells) {
+    std::string line;
+    bool letters = false;
+    bool space = false;
+    for (const TextCell& cell : row) {
+      const uint8_t ch = cell.ch;
+      const bool drawing = ch >= 0xB0 && ch <= 0xDF;
+      if (ch == ' ' || ch == 0 || drawing) {
+        space = !line.empty();
+        continue;
+      }
+      // Code page 866's letters: A-z, and the Cyrillic ones at 0x80..0xAF
+      // and 0xE0..0xF7.
+      letters = letters || (ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z') ||
+                (ch >= 0x80 && ch <= 0xAF) || (ch >= 0xE0 && ch <= 0xF7);
+      if (space) line += ' ';
+      space = false;
+      line += Cp866ToUtf8(ch);
+    }
+    if (letters) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 std::string Place(int col, int row) { return "column " + std::to_string(col) + ", row " + std::to_string(row); }
 std::string PlaceFirst(int col, int row) { return "Column " + std::to_string(col) + ", row " + std::to_string(row); }
 
@@ -129,11 +171,25 @@ std::vector<std::string> ScreenWords::Update(const Marks& marks, const Frame& fr
   if (frame.pixels == nullptr) {
     screen_ = Marks::Screen::Other;
     message_.clear();
+    // The game shows the text screen only at its end, the closing screen.
+    std::vector<std::string> text = frame.text != nullptr ? TextLines(*frame.text) : std::vector<std::string>{};
+    if (page_ != Page::Text || text != text_lines_) {
+      lines.push_back("The closing screen. Any key ends the game.");
+      lines.insert(lines.end(), text.begin(), text.end());
+    }
+    page_ = Page::Text;
+    text_lines_ = std::move(text);
     return lines;
   }
   const Pixels& pixels = *frame.pixels;
   const bool entered = marks.screen != screen_;
   screen_ = marks.screen;
+  // Where a key only ends a wait in graphics: the splash with the maker's
+  // logo, or the help page.
+  const Page page = marks.screen != Marks::Screen::Other ? Page::None : TopBlack(pixels) ? Page::Help : Page::Logo;
+  if (page != page_ && page == Page::Logo) lines.push_back("The maker's logo. Any key goes on.");
+  if (page != page_ && page == Page::Help) lines.push_back("The help page. Any key leaves it.");
+  page_ = page;
   if (marks.screen == Marks::Screen::Menu) {
     const uint64_t picture = MenuPicture(pixels);
     if (entered || picture != menu_picture_) {

@@ -39,6 +39,10 @@ class ScreenWords {
   bool cell_shown_ = false;  // a cell not closed
   std::string message_;
   int boards_ = 0;
+  // The screens where a key only ends a wait, told apart by what they show.
+  enum class Page : uint8_t { None, Logo, Help, Text };
+  Page page_ = Page::None;
+  std::vector<std::string> text_lines_;  // the text screen's lines said last
 };
 
 // The board's end in a player's words, from what a ScreenWords read: "You

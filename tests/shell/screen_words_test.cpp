@@ -72,7 +72,8 @@ std::string WinScript() {
 // a mine at (3, 3). Read off the runner's screens for the same keys.
 TEST(ScreenWords, AShortGameLineByLine) {
   const std::vector<std::string> expected = {
-      "Menu: entry 1 of 3 marked.",  // the main menu
+      "The maker's logo. Any key goes on.",  // the splash
+      "Menu: entry 1 of 3 marked.",          // the main menu
       "Entry 2 of 3 marked.",
       "Entry 1 of 3 marked.",
       "Menu: entry 1 of 3 marked.",  // the level menu: another picture
@@ -98,6 +99,28 @@ TEST(ScreenWords, AShortGameLineByLine) {
                 "Right | Space | x | Esc | Down | Enter",
                 100),
       expected);
+}
+
+// The pages where a key only ends a wait: the splash, the help page (its
+// picture below black rows), the closing screen's text read as words.
+TEST(ScreenWords, TheSplashTheHelpPageAndTheClosingScreen) {
+  const std::vector<std::string> expected = {
+      "The maker's logo. Any key goes on.",
+      "Menu: entry 1 of 3 marked.",
+      "Entry 2 of 3 marked.",
+      "The help page. Any key leaves it.",
+      "Menu: entry 2 of 3 marked.",  // Down left it, and the menu reads it
+      "Entry 3 of 3 marked.",
+      "The closing screen. Any key ends the game.",
+      "The Minefield port project",
+      "The best games a Man can get",
+      "now on the machines of today",
+      "эТО Же БеЕлЫе СтОЛбЫ !|!",
+      "Эта игра написана на языке C++ с библиотекой SDL2 и идёт на машинах наших дней.",
+      "если у тебя есть информация к размышлению по поводу... ,то плиzzzzz сообщи мне.",
+      "Спасибо за игру!! Мины ждут тебя снова: до новых встреч на минном поле, сапёр...",
+  };
+  EXPECT_EQ(ReadLines("x | Idle | Down | Enter | Idle | Down | Down | Enter | Idle", 100), expected);
 }
 
 // A win, every cell flagged: the last flag and the message, in that order.

@@ -117,13 +117,19 @@ describe('the board\'s end in words', () => {
       assert.strictEqual(s.said[s.said.length - 1], c.words, 'after the game\'s own message');
 
       // A key ends the wait and the main menu reads it (Enter: PLAY), the
-      // level menu's Enter deals the next board: the words are gone.
-      for (const key of ['Enter', 'Enter']) await web.typeKey(page, key);
+      // level menu's Enter deals the next board: the words are gone, and the
+      // picture stands where it stood beside them.
+      for (let i = 0; i < 2; ++i) {
+        const frames = await web.frames(page);
+        if (c.touch) await page.tap(PAD.Enter); else await web.press(page, 'Enter');
+        await web.waitForFrames(page, frames);
+      }
       await page.waitForFunction(() => Array.from(document.querySelectorAll('#reader p'))
         .some((p) => p.textContent === 'A board of 8 by 8 cells.' && p.nextElementSibling === null));
       const next = await seen(page);
       assert.strictEqual(next.text, '', 'no words on the next board');
       assert.ok(!next.shown, 'nothing shown beside the picture');
+      assert.deepStrictEqual(next.canvas, s.canvas, 'the words took no room from the picture');
       assert.deepStrictEqual(next.said.filter((line) => line === c.words), [c.words], 'said once, not again');
       await page.close();
     });

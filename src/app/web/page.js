@@ -12,7 +12,7 @@ import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { showRecords } from './records.js';
-import { layout, showCanvas, showText, startScreen } from './screen.js';
+import { layout, showCanvas, showText, startCanvas, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
 
 // What the keys do, in the words of the keys at hand: the keyboard's, or
@@ -30,10 +30,12 @@ let wake = null, wakeTimer = 0;
 // The game under way: its start and the session's text so far.
 let game = null;
 let keepTimer = 0;
-// The picture the game opened last: the one a run-time error is about.
-let lastPicture = '';
 // The module's files are set up: dropped pictures can be taken.
 let prepared = false;
+// The page's first screen is shown (or the game can't start): what waits
+// for it may start.
+let firstShown;
+const firstScreen = new Promise((resolve) => { firstShown = resolve; });
 
 function byId(id) { return document.getElementById(id); }
 
@@ -190,8 +192,10 @@ function endInWords(status, noGraphics) {
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
   if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
-    return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
-                       : 'The game stopped: a picture could not be read.';
+    // The picture the game opened last: the one a run-time error is about.
+    const opened = prepared ? Module.UTF8ToString(Module._minefield_opened_file()) : '';
+    return isPicture(opened) ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
+                             : 'The game stopped: a picture could not be read.';
   }
   return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
 }
@@ -213,6 +217,7 @@ function keep() {
 // noGraphics: the link asked for a screen that can't be opened.
 function finished(status, noGraphics) {
   running = false;
+  firstShown();
   release();
   document.body.dataset.status = String(status);
   document.body.classList.add('ended');
@@ -245,6 +250,7 @@ function copyGameLink() {
 
 function error(message) {
   setStatus('The game can\'t be played: ' + message);
+  firstShown();
 }
 
 function watchDone() {
@@ -326,7 +332,6 @@ function run(live, watch = '') {
   delete document.body.dataset.dumps;
   delete document.body.dataset.replayLink;
   running = true;
-  lastPicture = '';
   game = { id: Date.now(), text: '' };
   session.replayed = false;
   setStatus(helpText());
@@ -389,7 +394,7 @@ function start() {
   // Where the browser has no full screen (iOS Safari), the page fills the
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
-  registerWorker();
+  registerWorker(firstScreen);
   startDrops({
     ready: () => prepared,
     writePicture,
@@ -402,12 +407,18 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas(rgba, first, last) {
-    showCanvas(rgba, first, last);
-    zoomToBoard();
+  showCanvas(rgba, width, first, last, shown) {
+    showCanvas(rgba, width, first, last, shown);
+    if (shown) {
+      zoomToBoard();
+      firstShown();
+    }
   },
-  showText, announce, endWords, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
-  openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
+  showText(html) {
+    showText(html);
+    firstShown();
+  },
+  announce, endWords, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
 };
 
 const Module = {
@@ -416,6 +427,21 @@ const Module = {
   // The module or its pictures could not be loaded (a page opened as a
   // file, a server gone): say so instead of "Loading…" for ever.
   onAbort(what) { error('the game could not be loaded: ' + what); },
+  // The module compiled while the page came (index.html), else now; where
+  // it could not be compiled as it streamed (a server that names it
+  // otherwise than application/wasm), from its whole bytes.
+  instantiateWasm(imports, done) {
+    const streamed = globalThis.minefieldCompiled ||
+      (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('minefield.wasm')) : Promise.reject());
+    const compiled = streamed
+      .catch(() => fetch('minefield.wasm').then((response) => {
+        if (!response.ok) throw new Error('minefield.wasm: ' + response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch((failure) => error('the game could not be loaded: ' + failure));
+    return {};
+  },
   onRuntimeInitialized() {
     performance.mark('minefield-module-ready');
     if (!Module._minefield_prepare()) {
@@ -423,9 +449,11 @@ const Module = {
       return;
     }
     prepared = true;
+    startCanvas(Module);
     applyPalette();
-    // The kept games' replay links can be made now.
-    if (document.body.classList.contains('panel')) listKeptGames();
+    // The kept games' replay links can be made now, once the first screen
+    // is up.
+    firstScreen.then(() => { if (document.body.classList.contains('panel')) listKeptGames(); });
     droppedSession().then((watch) => run(false, watch), () => run(false));
   },
 };

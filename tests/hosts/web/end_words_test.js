@@ -28,7 +28,10 @@ async function clockedPage(width, height, touch) {
   return page;
 }
 
+// What the page shows once its layout has settled (the panel folded, the
+// keys sized to the room left: a frame or two after the key).
 async function seen(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   return page.evaluate(() => {
     const box = (e) => {
       const r = e.getBoundingClientRect();

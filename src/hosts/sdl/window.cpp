@@ -42,6 +42,10 @@ SDL_Window* CreateGameWindow(std::string& reason) {
     reason = SdlReason("cannot open a window");
     return nullptr;
   }
+  // Smaller, whole-number scaling would crop the picture. Before the window
+  // is shown: SDL moves and resizes the window with the new hints, which
+  // on a shown window the window manager answers with a new size to paint.
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
   if (SDL_GetWindowSurface(window) == nullptr) {
     reason = SdlReason("no window surface");
     SDL_DestroyWindow(window);
@@ -155,10 +159,7 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     shown_once_ = true;
     Repaint(true, &pixels);
     std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
-    // Each asks the display a question: after the first frame, so it
-    // doesn't wait for them. Smaller, whole-number scaling would crop the
-    // picture.
-    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    // The icon after the first frame: it is not needed to show it.
     if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
       SDL_SetWindowIcon(window_, icon);
       SDL_FreeSurface(icon);

@@ -42,10 +42,15 @@ SDL_Window* CreateGameWindow(std::string& reason) {
     reason = SdlReason("cannot open a window");
     return nullptr;
   }
-  // Smaller, whole-number scaling would crop the picture. Before the window
-  // is shown: SDL moves and resizes the window with the new hints, which
-  // on a shown window the window manager answers with a new size to paint.
+  // Smaller, whole-number scaling would crop the picture. Both before the
+  // window is shown: SDL moves and resizes a shown window given new size
+  // hints, and an icon set after the map made the first frame 2 ms later
+  // under openbox.
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
   if (SDL_GetWindowSurface(window) == nullptr) {
     reason = SdlReason("no window surface");
     SDL_DestroyWindow(window);
@@ -159,11 +164,6 @@ void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
     shown_once_ = true;
     Repaint(true, &pixels);
     std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
-    // The icon after the first frame: it is not needed to show it.
-    if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
     return;
   }
   ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);

@@ -67,13 +67,11 @@ class SdlFrameEachWidth : public SdlFrame, public testing::WithParamInterface<Ve
   void TearDown() override { platform::sdl::LimitVectorWidth(VectorWidth::Avx2); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Widths, SdlFrameEachWidth,
-                         testing::Values(VectorWidth::Avx2, VectorWidth::Sse, VectorWidth::Plain),
-                         [](const testing::TestParamInfo<VectorWidth>& info) {
-                           return std::string(info.param == VectorWidth::Avx2  ? "Avx2"
-                                              : info.param == VectorWidth::Sse ? "Sse"
-                                                                               : "Plain");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Widths, SdlFrameEachWidth, testing::Values(VectorWidth::Avx2, VectorWidth::Sse, VectorWidth::Plain),
+    [](const testing::TestParamInfo<VectorWidth>& info) {
+      return std::string(info.param == VectorWidth::Avx2 ? "Avx2" : info.param == VectorWidth::Sse ? "Sse" : "Plain");
+    });
 
 // A surface of the window kind the dummy driver gives, filled white so that
 // what is not painted shows.

@@ -167,9 +167,6 @@ int main(int argc, char** argv) {
                    record.c_str());
       return 2;
     }
-    // Nothing is refused from here on: the window's video starts before
-    // the session's set-up writes to more memory.
-    if (window != nullptr) window->StartVideo();
     const bool keep = record.empty() && !choices->no_record && !watched && !platform::SessionsFolder().empty();
     std::unique_ptr<platform::SessionFile> file;
     std::unique_ptr<platform::SessionWriter> writer;

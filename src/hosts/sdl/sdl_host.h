@@ -26,8 +26,6 @@ class SdlHost : public Host {
   SdlHost& operator=(const SdlHost&) = delete;
 
   bool OpenScreen() override;
-  // SDL's video started ahead of the screen (GameWindow::StartVideo).
-  void StartVideo() { window_.StartVideo(); }
   void CloseScreen() override;
   void ShowFrame(const Frame& frame) override;
   bool WaitForKeys(KeyWait how) override;

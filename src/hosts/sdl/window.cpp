@@ -61,9 +61,8 @@ SDL_Window* CreateGameWindow(std::string& reason) {
 
 }  // namespace
 
-// The hints SDL's video starts with; whether there is no Wayland display
-// to be had.
-static bool PrepareVideo() {
+bool GameWindow::Open(std::string& reason) {
+  if (window_ != nullptr) return true;
   // The game's own handlers take the signals; SDL's would only queue a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Through the plain window surface, not a renderer: no graphics stack is
@@ -81,19 +80,6 @@ static bool PrepareVideo() {
   const bool no_wayland = std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
                           std::getenv("XDG_RUNTIME_DIR") == nullptr;
   if (no_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
-  return no_wayland;
-}
-
-void GameWindow::StartVideo() {
-  if (window_ != nullptr || video_ != Video::NotStarted) return;
-  PrepareVideo();
-  video_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? Video::Started : Video::Failed;
-  if (video_ == Video::Failed) video_error_ = SDL_GetError();
-}
-
-bool GameWindow::Open(std::string& reason) {
-  if (window_ != nullptr) return true;
-  const bool no_wayland = PrepareVideo();
   // Only the last attempt's reason is told.
   reason.clear();
   for (int attempt = 0; attempt < 2 && window_ == nullptr; ++attempt) {
@@ -102,14 +88,8 @@ bool GameWindow::Open(std::string& reason) {
       // its window surface only through SDL's own texture.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     }
-    // The first attempt may have been started ahead by StartVideo.
-    const Video started = attempt == 0 ? video_ : Video::NotStarted;
-    video_ = Video::NotStarted;
-    const bool video =
-        started == Video::NotStarted ? SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 : started == Video::Started;
-    if (!video) {
-      const std::string error = started == Video::Failed ? video_error_ : std::string(SDL_GetError());
-      reason = no_wayland ? "no display to open a window on" : "no display: " + error;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      reason = no_wayland ? "no display to open a window on" : SdlReason("no display");
       break;
     }
     if (!ShowsOnAScreen()) {
@@ -130,12 +110,7 @@ bool GameWindow::Open(std::string& reason) {
 }
 
 void GameWindow::Close() {
-  if (window_ == nullptr) {
-    // Started ahead for a window never opened.
-    if (video_ == Video::Started) SDL_Quit();
-    video_ = Video::NotStarted;
-    return;
-  }
+  if (window_ == nullptr) return;
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   display_fd_ = -1;

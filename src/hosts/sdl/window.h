@@ -22,10 +22,6 @@ class GameWindow {
   // Starts SDL's video and makes the window, hidden until its first frame.
   // False, with the reason in reason, when no window can be had.
   bool Open(std::string& reason);
-  // Starts SDL's video ahead of Open, while the program has written to few
-  // pages of memory: SDL's start forks a child, and each page written
-  // before it is copied at its next write. Open does it when this didn't.
-  void StartVideo();
   // The window and SDL's video go.
   void Close();
   bool is_open() const { return window_ != nullptr; }
@@ -61,10 +57,6 @@ class GameWindow {
   void Repaint(bool surface_changed, const ScreenPixels* pixels = nullptr);
 
   SDL_Window* window_ = nullptr;
-  // SDL's video as StartVideo left it for Open, and its error if it failed.
-  enum class Video { NotStarted, Started, Failed };
-  Video video_ = Video::NotStarted;
-  std::string video_error_;
   int display_fd_ = -1;
   bool shown_once_ = false;
   // The frame on the window, for repainting it whole without showing a

@@ -10,7 +10,7 @@ import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
-import { padMap, startPointing, zoomToBoard } from './pointing.js';
+import { padMap, startGamepads, startPointing, zoomToBoard } from './pointing.js';
 import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startCanvas, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
@@ -69,9 +69,22 @@ function showPanel(shown, chosen = false) {
   if (shown) listKeptGames();
 }
 
+// The panel comes with the first screen, not before: the page's first
+// layout, which its scripts wait for, is then the picture's box alone. A
+// page still loading after a moment shows it anyway, to say so. A key that
+// reached the game before either keeps it folded.
+let panelStarted = false;
+
+function startPanel() {
+  if (panelStarted) return;
+  panelStarted = true;
+  showPanel(true);
+}
+
 // A key reached the game: where the link left the game is old news once
 // the player plays.
 function delivered() {
+  panelStarted = true;
   if (session.replayed) {
     session.replayed = false;
     setStatus(helpText());
@@ -387,6 +400,11 @@ function start() {
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker(firstScreen);
+  firstScreen.then(() => {
+    startPanel();
+    startGamepads();
+  });
+  setTimeout(startPanel, 500);
   startDrops({
     ready: () => prepared,
     writePicture,

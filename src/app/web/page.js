@@ -69,10 +69,11 @@ function showPanel(shown, chosen = false) {
   if (shown) listKeptGames();
 }
 
-// The panel comes with the first screen, not before: the page's first
-// layout, which its scripts wait for, is then the picture's box alone. A
-// page still loading after a moment shows it anyway, to say so. A key that
-// reached the game before either keeps it folded.
+// The panel comes once the first screen is painted, not before: the page's
+// first layout, which its scripts wait for, and the first frame's are then
+// the picture's box alone. A page still loading after a moment shows it
+// anyway, to say so. A key that reached the game before either keeps it
+// folded.
 let panelStarted = false;
 
 function startPanel() {
@@ -186,7 +187,11 @@ function playing(watching) {
 
 function standardOutput(text) { output.textContent += text; }
 
+// The offer is in the panel, shown with it (a link refused before any
+// screen showed).
 function offerNewGame(message) {
+  panelStarted = true;
+  showPanel(true);
   endedText.textContent = message;
   ended.style.display = 'block';
   again.focus();
@@ -229,7 +234,6 @@ function finished(status, noGraphics) {
   document.body.classList.add('ended');
   setStatus('Ended.');
   keep();
-  showPanel(true);
   offerNewGame(endInWords(status, noGraphics));
 }
 
@@ -400,10 +404,12 @@ function start() {
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker(firstScreen);
-  firstScreen.then(() => {
+  // After the paint of the first screen: a callback before the next frame
+  // hands on to a task after it.
+  firstScreen.then(() => requestAnimationFrame(() => setTimeout(() => {
     startPanel();
     startGamepads();
-  });
+  })));
   setTimeout(startPanel, 500);
   startDrops({
     ready: () => prepared,

@@ -178,9 +178,9 @@ export function startPointing(elements, pageHooks) {
   window.addEventListener('resize', zoomToBoard);
 }
 
-// Gamepads are watched once the first screen is up: the browser's first
-// listener for them starts its gamepad service, which the first frame
-// needn't wait for. A pad plugged in before is found by looking.
+// Gamepads are watched once the first screen is shown: the browser's first
+// listener for them starts its gamepad service (milliseconds), which the
+// first frame needn't wait for. A pad plugged in before is found by looking.
 export function startGamepads() {
   window.addEventListener('gamepadconnected', watchPads);
   setInterval(watchPads, 1000);

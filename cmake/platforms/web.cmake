@@ -10,10 +10,12 @@ set(MINEFIELD_HOSTS web headless)
 set(MINEFIELD_PROGRAMS web)
 set(MINEFIELD_TOOLS)
 
-# The end of the program is a C++ exception thrown through sleeping frames
-# (HACKING.md): every library takes them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The end of the program is a long jump back to RunProgram, through the
+# page's sleeping frames too (src/dos/program_end.h): no C++ exceptions, whose
+# catching costs the module a trampoline at every call that might throw.
+set(MINEFIELD_PROGRAM_END jump)
+# Nor run-time type information, which nothing asks for.
+add_compile_options(-fno-rtti)
 # The page's link runs the closure compiler of package.json on the glue.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${minefield_node_path}
     EM_CLOSURE_COMPILER=${PROJECT_SOURCE_DIR}/cmake/closure-compiler)

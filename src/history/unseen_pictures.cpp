@@ -65,7 +65,7 @@ class Quiet : public platform::Host {
   bool OpenScreen() override { return true; }
   void CloseScreen() override {}
   void ShowFrame(const platform::Frame&) override {}
-  bool WaitForKeys(platform::KeyWait) override { throw platform::ProgramEnded{{0, true}}; }
+  bool WaitForKeys(platform::KeyWait) override { platform::EndProgram({{0, true}}); }
   uint32_t ClockHundredths() override { return 0; }
   void WriteStandardOutput(std::string_view) override {}
   void Finish(const platform::ProgramEnd&, const platform::Frame&) override {}

@@ -15,7 +15,7 @@ set(MINEFIELD_TOOLS)
 # catching costs the module a trampoline at every call that might throw.
 set(MINEFIELD_PROGRAM_END jump)
 # Nor run-time type information, which nothing asks for.
-add_compile_options(-fno-rtti)
+add_compile_options(-fno-rtti -fno-exceptions)
 # The page's link runs the closure compiler of package.json on the glue.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${minefield_node_path}
     EM_CLOSURE_COMPILER=${PROJECT_SOURCE_DIR}/cmake/closure-compiler)

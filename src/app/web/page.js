@@ -11,7 +11,6 @@ import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.j
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
-import { showRecords } from './records.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
 import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
 
@@ -36,6 +35,10 @@ let lastPicture = '';
 let prepared = false;
 
 function byId(id) { return document.getElementById(id); }
+
+// A module of the page that nothing needs before the game plays, fetched
+// the first time it is wanted (a file of its own beside page.js).
+function later(name) { return import(new URL(name, import.meta.url).href); }
 
 function setStatus(message) { statusLine.textContent = message; }
 
@@ -368,10 +371,12 @@ function start() {
   button('touch-keys', toggleTouchKeys);
   button('download', downloadGame);
   button('copy-link', copyGameLink);
+  // The records' view is a module of its own, fetched when it is opened.
   button('show-records', () => {
     keep();
     byId('records').hidden = false;
-    showRecords(byId('records'), setStatus);
+    later('records.js').then(({ showRecords }) => showRecords(byId('records'), setStatus),
+                             (failure) => setStatus('The records could not be shown: ' + failure));
   });
   button('close-records', () => { byId('records').hidden = true; });
   if (keptGames().length) {

@@ -10,6 +10,7 @@
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "hosts/headless/null_host.h"
 #include "picture/picture.h"
 
 namespace history {
@@ -59,18 +60,6 @@ class OneFile : public platform::FileSource {
   const std::vector<uint8_t>& bytes_;
 };
 
-// Nothing asked of it: a run that draws one picture.
-class Quiet : public platform::Host {
- public:
-  bool OpenScreen() override { return true; }
-  void CloseScreen() override {}
-  void ShowFrame(const platform::Frame&) override {}
-  bool WaitForKeys(platform::KeyWait) override { platform::EndProgram({{0, true}}); }
-  uint32_t ClockHundredths() override { return 0; }
-  void WriteStandardOutput(std::string_view) override {}
-  void Finish(const platform::ProgramEnd&, const platform::Frame&) override {}
-};
-
 // Whether the picture draws whole and plots a pixel: a 4-bit picture of at
 // least one row and column (its height's low 16 bits read as signed, as the
 // loader reads it) whose every read succeeds.
@@ -81,7 +70,7 @@ bool DrawsWhole(const std::string& name, const std::vector<uint8_t>& bytes) {
   }
   OneFile one(name, bytes);
   platform::SetFileSource(&one);
-  Quiet quiet;
+  platform::NullHost quiet;
   int16_t drawn = -1;
   const platform::ProgramEnd end = platform::RunProgram(quiet, [&] {
     platform::InitGraphVga();

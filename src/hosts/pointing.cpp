@@ -190,4 +190,32 @@ void PacedKeys::Feed(const Marks& now, KeyWait how) {
   keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(fed));
 }
 
+bool PointerPresses::BeginLook(KeyWait how) {
+  in_look_ = true;
+  look_ = how;
+  if (paced_.empty()) return false;
+  const size_t before = KeysInBuffer();
+  paced_.Feed(CurrentMarks(), how);
+  return KeysInBuffer() > before;
+}
+
+bool PointerPresses::Press(const std::vector<PcKey>& keys) {
+  if (keys.empty() || !in_look_) return false;
+  const Marks now = CurrentMarks();
+  paced_.Add(keys, now, look_);
+  const size_t before = KeysInBuffer();
+  paced_.Feed(now, look_);
+  return KeysInBuffer() > before;
+}
+
+bool PointerPresses::Click(int x, int y, PointerButton button) {
+  if (!in_look_) return false;
+  return Press(PointerKeys(paced_.Projected(CurrentMarks()), look_, x, y, button));
+}
+
+bool PointerPresses::Pad(PadAction action) {
+  if (!in_look_) return false;
+  return Press(PadKeys(paced_.Projected(CurrentMarks()), look_, action));
+}
+
 }  // namespace platform

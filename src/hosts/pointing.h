@@ -92,4 +92,30 @@ class PacedKeys {
   bool for_read_ = false;
 };
 
+// A host's presses on their way to the game: the look under way, and the
+// keys of each press queued and fed as the game reads. Every host with a
+// pointer or a pad goes through one.
+class PointerPresses {
+ public:
+  // A look of this kind begins: what the queue holds for it goes in. True
+  // when keys went in.
+  bool BeginLook(KeyWait how);
+  // The look is over: presses until the next one are dropped (nothing
+  // reads them while the program runs).
+  void EndLook() { in_look_ = false; }
+  // A press at (x, y) of the 640x480 screen; a pad's action. True when
+  // keys went in.
+  bool Click(int x, int y, PointerButton button);
+  bool Pad(PadAction action);
+  // Everything queued dropped (the screen closed).
+  void Clear() { *this = PointerPresses{}; }
+
+ private:
+  bool Press(const std::vector<PcKey>& keys);
+
+  bool in_look_ = false;
+  KeyWait look_ = KeyWait::Block;
+  PacedKeys paced_;
+};
+
 }  // namespace platform

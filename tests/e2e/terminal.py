@@ -27,9 +27,12 @@ class Failure(Exception):
 
 # A sixel terminal like xterm -ti vt340, and a kitty one; a dumb one that
 # answers the device attributes alone; one that answers nothing.
-SIXEL = {'graphics': False, 'keyboard': False, 'attributes': b'\x1b[?63;1;4;6c', 'sync': False}
-KITTY = {'graphics': True, 'keyboard': True, 'attributes': b'\x1b[?62;22c', 'sync': True}
-DUMB = {'graphics': False, 'keyboard': False, 'attributes': b'\x1b[?1;2c', 'sync': False}
+# 'mouse': the mouse modes it knows (the button reports, SGR, in pixels).
+SIXEL = {'graphics': False, 'keyboard': False, 'attributes': b'\x1b[?63;1;4;6c', 'sync': False,
+         'mouse': (1000, 1006)}
+KITTY = {'graphics': True, 'keyboard': True, 'attributes': b'\x1b[?62;22c', 'sync': True,
+         'mouse': (1000, 1006, 1016)}
+DUMB = {'graphics': False, 'keyboard': False, 'attributes': b'\x1b[?1;2c', 'sync': False, 'mouse': ()}
 SILENT = None
 
 ROWS, COLUMNS, CELL_WIDTH, CELL_HEIGHT = 40, 100, 7, 13
@@ -46,7 +49,8 @@ class Terminal:
                     struct.pack('HHHH', ROWS, COLUMNS, COLUMNS * CELL_WIDTH, ROWS * CELL_HEIGHT))
         self.out = b''
         self.pictures = 0
-        self.modes = {'alternate': False, 'cursor': True, 'keyboard': 0, 'sync': False, 'images': 0}
+        self.modes = {'alternate': False, 'cursor': True, 'keyboard': 0, 'sync': False, 'images': 0,
+                      1000: False, 1006: False, 1016: False}
         self.work = tempfile.mkdtemp(prefix='minefield-terminal-', dir=args.out)
         self.session = os.path.join(self.work, 'session')
         self.err_path = os.path.join(self.work, 'err')
@@ -85,6 +89,9 @@ class Terminal:
             replies += b'\x1b[?25;1$y'
         if b'\x1b[?1049$p' in chunk:
             replies += b'\x1b[?1049;2$y'
+        for mode in (1000, 1006, 1016):
+            if b'\x1b[?%d$p' % mode in chunk and mode in kind['mouse']:
+                replies += b'\x1b[?%d;2$y' % mode
         if b'\x1b[16t' in chunk:
             replies += b'\x1b[6;%d;%dt' % (CELL_HEIGHT, CELL_WIDTH)
         if b'\x1b[c' in chunk:
@@ -110,6 +117,8 @@ class Terminal:
                 self.modes['alternate'] = final == b'h'
             elif prefix == b'?' and number == b'25':
                 self.modes['cursor'] = final == b'h'
+            elif prefix == b'?' and number in (b'1000', b'1006', b'1016'):
+                self.modes[int(number)] = final == b'h'
             elif prefix == b'?' and number == b'2026':
                 self.modes['sync'] = final == b'h'
             elif prefix == b'>' and final == b'u':
@@ -355,6 +364,49 @@ def test_resize(args):
         terminal.close()
 
 
+def test_mouse(args):
+    """Clicks on the picture give the keys a player would type: on the
+    splash Space, on the main menu's second entry Down and Enter; a
+    release, motion, the wheel, a click beside the picture give nothing.
+    Reports by cell in a sixel terminal (the picture's corner at the
+    window's pixel (30, 13), cells of 7x13), by pixel in a kitty one (the
+    corner at (30, 20), a report counting from 1). The mouse modes are
+    left as found; the games verify."""
+    def cell(x, y, top):
+        return (x + 30) // CELL_WIDTH + 1, (y + top) // CELL_HEIGHT + 1
+
+    cases = [('sixel, cells', SIXEL, lambda x, y: cell(x, y, 13), (1000, 1006)),
+             ('kitty, pixels', KITTY, lambda x, y: (x + 30 + 1, y + 20 + 1), (1000, 1006, 1016))]
+    for name, kind, at, modes in cases:
+        terminal = Terminal(args, kind)
+        try:
+            terminal.wait_for_picture()
+            on = [mode for mode in (1000, 1006, 1016) if terminal.modes[mode]]
+            if tuple(on) != modes:
+                raise Failure('%s: the mouse modes set are %r, not %r' % (name, on, modes))
+            column, row = at(320, 240)
+            terminal.type(b'\x1b[<0;%d;%dM\x1b[<0;%d;%dm' % (column, row, column, row))
+            terminal.settle()
+            column, row = at(300, 190)
+            terminal.type(b'\x1b[<35;%d;%dM\x1b[<64;%d;%dM' % (column, row, column, row))
+            terminal.type(b'\x1b[<0;1;1M')
+            terminal.settle()
+            terminal.type(b'\x1b[<0;%d;%dM' % (column, row))
+            terminal.settle()
+            terminal.type(b'\x03')
+            status = terminal.end()
+            if status != 255:
+                raise Failure('%s: status %d after Ctrl+C (stderr %r)' % (name, status, terminal.stderr()))
+            terminal.check_left_as_found(name)
+            words = session_words(terminal.session)
+            if words != ['Space', 'Down', 'Enter', 'Break']:
+                raise Failure('%s: the session holds %r' % (name, words))
+            verify(args, terminal.session)
+            print('ok: %s: %s, the mouse modes as found, the session verifies' % (name, ' '.join(words)))
+        finally:
+            terminal.close()
+
+
 def end_line(path):
     with open(path) as f:
         return [line for line in f if line.startswith('end ')]
@@ -394,7 +446,7 @@ def test_watch(args):
 
 
 TESTS = {'keys': test_keys, 'endings': test_endings, 'resize': test_resize, 'watch': test_watch,
-         'by-itself': test_by_itself, 'stop': test_stop}
+         'by-itself': test_by_itself, 'stop': test_stop, 'mouse': test_mouse}
 
 
 def main():

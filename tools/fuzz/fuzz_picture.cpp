@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "dos/host.h"
 #include "dos/record_file.h"
 #include "dos/run.h"
 #include "dos/screen.h"
+#include "hosts/headless/null_host.h"
 #include "memory_files.h"
 #include "picture/picture.h"
 #include "reference_picture.h"
@@ -29,19 +29,6 @@ namespace {
 
 // Colour 16 never comes out of a picture, so it marks a pixel left alone.
 constexpr uint8_t kUntouched = 16;
-
-// A host that only opens its screen and keeps the last line written.
-class FuzzHost : public platform::Host {
- public:
-  bool OpenScreen() override { return true; }
-  void CloseScreen() override {}
-  void ShowFrame(const platform::Frame&) override {}
-  bool WaitForKeys(platform::KeyWait) override { throw platform::ProgramEnded{{0, true}}; }
-  uint32_t ClockHundredths() override { return 0; }
-  void WriteStandardOutput(std::string_view text) override { output.assign(text); }
-  void Finish(const platform::ProgramEnd&, const platform::Frame&) override {}
-  std::string output;
-};
 
 // The lowest free file descriptor: it moves when a draw leaves a file open.
 int LowestFreeDescriptor() {
@@ -66,8 +53,8 @@ uint8_t expected[reference::kHeight][reference::kWidth];
 // opens the screen, on the real run-time.
 MemoryFiles memory_files;
 
-FuzzHost& SetUp() {
-  static FuzzHost host;
+platform::NullHost& SetUp() {
+  static platform::NullHost host;
   platform::SetFileSource(&memory_files);
   platform::RunProgram(host, [] {
     int16_t driver = 9;
@@ -92,7 +79,7 @@ FuzzHost& SetUp() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzHost& host = SetUp();
+  static platform::NullHost& host = SetUp();
   memory_files.Serve("fuzz.vlk", data, size);
   const int free_descriptor = LowestFreeDescriptor();
 

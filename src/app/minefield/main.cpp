@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     platform::Host* host = nullptr;
     if (in_terminal) {
       terminal = std::make_unique<platform::terminal::TerminalHost>(report);
+      terminal->set_palette(*choices->palette);
       host = terminal.get();
     } else {
       window = std::make_unique<platform::sdl::SdlHost>(report);

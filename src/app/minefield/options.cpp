@@ -125,8 +125,8 @@ std::string Usage() {
       "multiples; Ctrl+C ends the game at once. A terminal that shows neither\n"
       "ends it with a line saying so, as no display does.\n"
       "\n"
-      "Palettes (--palette; only what the window shows changes, never a\n"
-      "session or the replay runner's pictures):\n";
+      "Palettes (--palette; only what the window or the terminal shows\n"
+      "changes, never a session or the replay runner's pictures):\n";
   for (const platform::Palette& palette : platform::kPalettes) {
     text += "  ";
     text += palette.name;

@@ -34,23 +34,13 @@ void PointerInput::Close() {
   for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
   pads_.clear();
   repeat_ = PadRepeat{};
-  paced_ = PacedKeys{};
+  presses_.Clear();
   if (opened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   opened_ = false;
   asked_ = false;
 }
 
-void PointerInput::BeginLook(KeyWait how) {
-  look_ = how;
-  paced_.Feed(CurrentMarks(), how);
-}
-
-void PointerInput::Press(const std::vector<PcKey>& keys) {
-  paced_.Add(keys, CurrentMarks(), look_);
-  paced_.Feed(CurrentMarks(), look_);
-}
-
-void PointerInput::Pad(platform::PadAction action) { Press(PadKeys(paced_.Projected(CurrentMarks()), look_, action)); }
+void PointerInput::BeginLook(KeyWait how) { presses_.BeginLook(how); }
 
 void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window) {
   switch (event.type) {
@@ -63,7 +53,7 @@ void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window)
       if (!window.ScreenPoint(event.button.x, event.button.y, x, y)) return;
       const PointerButton button =
           event.button.button == SDL_BUTTON_RIGHT ? PointerButton::Secondary : PointerButton::Primary;
-      Press(PointerKeys(paced_.Projected(CurrentMarks()), look_, x, y, button));
+      presses_.Click(x, y, button);
       return;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -83,7 +73,7 @@ void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window)
     }
     case SDL_CONTROLLERBUTTONDOWN:
       for (const ButtonAction& map : kButtons) {
-        if (map.button == event.cbutton.button) Pad(map.action);
+        if (map.button == event.cbutton.button) presses_.Pad(map.action);
       }
       UpdateHeld();
       return;
@@ -118,7 +108,7 @@ void PointerInput::UpdateHeld() {
                             SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY), direction);
     }
   }
-  for (int fired = repeat_.Update(held, direction, SDL_GetTicks()); fired > 0; --fired) Pad(direction);
+  for (int fired = repeat_.Update(held, direction, SDL_GetTicks()); fired > 0; --fired) presses_.Pad(direction);
 }
 
 void PointerInput::Repeat() {

@@ -42,12 +42,9 @@ class PointerInput {
   int MsToNextRepeat() const;
 
  private:
-  void Press(const std::vector<PcKey>& keys);
-  void Pad(platform::PadAction action);
   void UpdateHeld();
 
-  KeyWait look_ = KeyWait::Block;
-  PacedKeys paced_;
+  PointerPresses presses_;
   std::vector<SDL_GameController*> pads_;
   PadRepeat repeat_;
   bool opened_ = false;

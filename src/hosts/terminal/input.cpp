@@ -200,6 +200,13 @@ TerminalEvent CsiEvent(const Csi& csi) {
   if (csi.prefix == '?' && csi.final == 'S' && Param(csi, 0, 0) == 2) {
     return Numbers(Kind::SixelGeometry, {Param(csi, 1, -1), Param(csi, 2, 0), Param(csi, 3, 0)});
   }
+  if (csi.prefix == '<' && (csi.final == 'M' || csi.final == 'm') && csi.intermediates.empty()) {
+    // 32 is motion, 64 and 128 the wheel and the extra buttons; 4, 8 and
+    // 16 the modifiers, which a click doesn't heed.
+    const int button = Param(csi, 0, -1);
+    if (button < 0 || (button & (32 | 64 | 128)) != 0) return TerminalEvent{};
+    return Numbers(Kind::Pointer, {button & 3, Param(csi, 1, 1), Param(csi, 2, 1), csi.final == 'M' ? 1 : 0});
+  }
   if (csi.prefix != 0 || !csi.intermediates.empty()) return TerminalEvent{};
   if (csi.final == 't') {
     const int what = Param(csi, 0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The one reader of what a terminal sends: key presses in the legacy escape
-// sequences or the kitty keyboard protocol, typed text (UTF-8), Ctrl+C, and
-// the terminal's own replies to the host's questions, which never become
+// sequences or the kitty keyboard protocol, typed text (UTF-8), Ctrl+C, the
+// mouse's buttons (SGR reports), and the terminal's own replies to the host's questions, which never become
 // keys.
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,8 @@ struct TerminalEvent {
     CellPixels,     // numbers: height, width of a cell (CSI 6 ; h ; w t)
     WindowPixels,   // numbers: height, width of the text area (CSI 4 ; h ; w t)
     SixelGeometry,  // numbers: status, width, height of the largest sixel (CSI ? 2 ; status ; w ; h S)
+    Pointer,        // numbers: button (0 left, 2 right), column, row (from 1; pixels in mode 1016),
+                    // 1 pressed / 0 released (CSI < button ; x ; y M or m); motion and wheel are Other
     Other,          // a reply or a key that means nothing here
   };
   Kind kind = Kind::Other;

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/vga_palette.h"
-
 namespace platform::terminal {
 
 namespace {
@@ -56,7 +54,7 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 }
 
 // The rectangle's pixels scaled, as RGB, compressed with zlib.
-std::vector<uint8_t> CompressedRgb(const ScreenPixels& pixels, const Rect& rect, int scale) {
+std::vector<uint8_t> CompressedRgb(const ScreenPixels& pixels, const Rect& rect, int scale, const Palette& palette) {
   const size_t width = static_cast<size_t>(rect.width) * static_cast<size_t>(scale);
   std::vector<uint8_t> rgb;
   rgb.reserve(width * 3 * static_cast<size_t>(rect.height * scale));
@@ -64,7 +62,7 @@ std::vector<uint8_t> CompressedRgb(const ScreenPixels& pixels, const Rect& rect,
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
     size_t at = 0;
     for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      const uint32_t colour = VgaColour(pixels[y][x]);
+      const uint32_t colour = PaletteColour(palette, pixels[y][x]);
       for (int i = 0; i < scale; ++i) {
         row[at++] = static_cast<uint8_t>(colour >> 16);
         row[at++] = static_cast<uint8_t>(colour >> 8);
@@ -153,7 +151,7 @@ Rect ChangedRect(const ScreenPixels& before, const ScreenPixels& now, const uint
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id) {
+std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id, const Palette& palette) {
   const int size_w = kScreenWidth * layout.scale;
   const int size_h = kScreenHeight * layout.scale;
   std::string keys = Cat({"a=T,f=24,o=z,q=2,C=1,p=1,i=", std::to_string(id), ",s=", N(size_w), ",v=", N(size_h),
@@ -164,7 +162,7 @@ std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint3
     keys += Cat({",w=", N(seen.width * layout.scale), ",h=", N(seen.height * layout.scale)});
   }
   return MoveTo(layout.top / layout.cell_height, layout.left / layout.cell_width) +
-         KittyCommand(keys, CompressedRgb(pixels, kWholeScreen, layout.scale));
+         KittyCommand(keys, CompressedRgb(pixels, kWholeScreen, layout.scale, palette));
 }
 
 namespace {
@@ -172,13 +170,13 @@ namespace {
 // A rectangle as edits of the first frame, each in one chunk where it can
 // be: kitty (before 0.36) drops a frame's data sent in several chunks, so
 // a large rectangle goes as bands small enough for one.
-void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout& layout, const Rect& rect,
-                      uint32_t id) {
-  const std::vector<uint8_t> packed = CompressedRgb(pixels, rect, layout.scale);
+void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id,
+                      const Palette& palette) {
+  const std::vector<uint8_t> packed = CompressedRgb(pixels, rect, layout.scale, palette);
   if ((packed.size() + 2) / 3 * 4 > kKittyChunk && rect.height > 1) {
     const int half = rect.height / 2;
-    AppendFrameEdits(out, pixels, layout, {rect.x, rect.y, rect.width, half}, id);
-    AppendFrameEdits(out, pixels, layout, {rect.x, rect.y + half, rect.width, rect.height - half}, id);
+    AppendFrameEdits(out, pixels, layout, {rect.x, rect.y, rect.width, half}, id, palette);
+    AppendFrameEdits(out, pixels, layout, {rect.x, rect.y + half, rect.width, rect.height - half}, id, palette);
     return;
   }
   const int k = layout.scale;
@@ -189,9 +187,10 @@ void AppendFrameEdits(std::string& out, const ScreenPixels& pixels, const Layout
 
 }  // namespace
 
-std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id) {
+std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id,
+                        const Palette& palette) {
   std::string out;
-  AppendFrameEdits(out, pixels, layout, rect, id);
+  AppendFrameEdits(out, pixels, layout, rect, id, palette);
   // The placement put again where it is, the part shown named: kitty shows
   // an edited first frame only once its image is placed anew.
   const Rect seen = Visible(layout, kWholeScreen);
@@ -205,7 +204,7 @@ std::string KittyDelete(uint32_t id) { return Cat({"\x1b_Ga=d,d=I,q=2,i=", std::
 
 int SixelPercent(int channel) { return (channel * 100 + 127) / 255; }
 
-std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& wanted) {
+std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& wanted, const Palette& palette) {
   const Rect rect = Visible(layout, wanted);
   if (rect.empty()) return {};
   const int k = layout.scale;
@@ -239,7 +238,7 @@ std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const
   std::string out = MoveTo(row, column) + Cat({"\x1bP0;1;0q\"1;1;", N(width), ";", N(height)});
   for (size_t c = 0; c < used.size(); ++c) {
     if (!used[c]) continue;
-    const uint32_t rgb = kVgaPalette[c];
+    const uint32_t rgb = palette.colours[c];
     out +=
         Cat({"#", std::to_string(c), ";2;", N(SixelPercent(static_cast<int>(rgb >> 16))), ";",
              N(SixelPercent(static_cast<int>((rgb >> 8) & 0xFF))), ";", N(SixelPercent(static_cast<int>(rgb & 0xFF)))});
@@ -310,9 +309,9 @@ std::string Painter::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows)
   }
   std::string out;
   if (graphics_ == Graphics::Kitty) {
-    out = shown_ ? KittyUpdate(pixels, layout_, rect, id_) : KittyPicture(pixels, layout_, id_);
+    out = shown_ ? KittyUpdate(pixels, layout_, rect, id_, *palette_) : KittyPicture(pixels, layout_, id_, *palette_);
   } else if (graphics_ == Graphics::Sixel) {
-    out = SixelPicture(pixels, layout_, rect);
+    out = SixelPicture(pixels, layout_, rect, *palette_);
   }
   std::memcpy(last_->pixels, pixels, sizeof(ScreenPixels));
   shown_ = true;
@@ -324,7 +323,8 @@ std::string Painter::Resize(const WindowSize& window) {
   layout_ = FitPicture(window, graphics_ == Graphics::Sixel);
   if (!shown_) return out;
   const ScreenPixels& last = last_->pixels;
-  out += graphics_ == Graphics::Kitty ? KittyPicture(last, layout_, id_) : SixelPicture(last, layout_, kWholeScreen);
+  out += graphics_ == Graphics::Kitty ? KittyPicture(last, layout_, id_, *palette_)
+                                      : SixelPicture(last, layout_, kWholeScreen, *palette_);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dos/host.h"
+#include "hosts/palettes.h"
 
 namespace platform::terminal {
 
@@ -48,16 +49,20 @@ inline constexpr Rect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
 // screens, among the rows marked (drawn_rows null: every row).
 Rect ChangedRect(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* drawn_rows);
 
+// Each picture shows the colour numbers in the palette given (--palette).
 // kitty: the whole screen as image id, shown where the layout says.
-std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id);
+std::string KittyPicture(const ScreenPixels& pixels, const Layout& layout, uint32_t id,
+                         const Palette& palette = kPalettes[0]);
 // kitty: a rectangle of image id drawn anew (its first frame edited).
-std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id);
+std::string KittyUpdate(const ScreenPixels& pixels, const Layout& layout, const Rect& rect, uint32_t id,
+                        const Palette& palette = kPalettes[0]);
 // kitty: image id and its pictures gone.
 std::string KittyDelete(uint32_t id);
 
 // sixel: the rectangle of the screen as one sixel picture from the cell
 // its top left corner falls in, the pixels around it left alone.
-std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& rect);
+std::string SixelPicture(const ScreenPixels& pixels, const Layout& layout, const Rect& rect,
+                         const Palette& palette = kPalettes[0]);
 
 // A sixel colour register's share of 100 of a 0..255 channel, rounded.
 int SixelPercent(int channel);
@@ -75,6 +80,8 @@ class Painter {
   Painter(Graphics graphics, const WindowSize& window, uint32_t image_id = 1);
   Graphics graphics() const { return graphics_; }
   const Layout& layout() const { return layout_; }
+  // The colours the frames show from the next one on.
+  void set_palette(const Palette& palette) { palette_ = &palette; }
   // The bytes that bring the terminal from the frame shown before to this
   // one; empty when nothing changed.
   std::string Show(const ScreenPixels& pixels, const uint8_t* drawn_rows);
@@ -88,6 +95,7 @@ class Painter {
   Graphics graphics_;
   Layout layout_;
   uint32_t id_;
+  const Palette* palette_ = &kPalettes[0];
   bool shown_ = false;
   struct Copy {
     ScreenPixels pixels;

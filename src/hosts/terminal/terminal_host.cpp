@@ -223,10 +223,28 @@ bool SameText(const TextScreen& a, const TextScreen& b) {
 std::string AbilityQuestions() {
   return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
          "\x1b[?u"
-         "\x1b[?2026$p\x1b[?25$p\x1b[?1049$p"
+         "\x1b[?2026$p\x1b[?25$p\x1b[?1049$p\x1b[?1000$p\x1b[?1006$p\x1b[?1016$p"
          "\x1b[16t\x1b[14t"
          "\x1b[?2;1S"
          "\x1b[c";
+}
+
+// A mode the terminal knows and lets be set: 1 set, 2 reset, 3 set for
+// good (0 unknown, 4 reset for good).
+bool Settable(int state) { return state >= 1 && state <= 3; }
+
+bool MouseReadable(const Abilities& abilities) {
+  return Settable(abilities.mouse_mode) && Settable(abilities.sgr_mouse_mode);
+}
+
+bool ScreenPointOfClick(const Layout& layout, bool pixels, int column, int row, int& x, int& y) {
+  // A cell's report stands for its centre.
+  const int px = pixels ? column - 1 : (column - 1) * layout.cell_width + layout.cell_width / 2;
+  const int py = pixels ? row - 1 : (row - 1) * layout.cell_height + layout.cell_height / 2;
+  if (px < layout.left || py < layout.top) return false;
+  x = (px - layout.left) / layout.scale;
+  y = (py - layout.top) / layout.scale;
+  return x < kScreenWidth && y < kScreenHeight;
 }
 
 bool NoteReply(const TerminalEvent& event, Abilities& abilities) {
@@ -245,6 +263,9 @@ bool NoteReply(const TerminalEvent& event, Abilities& abilities) {
       if (n[0] == 2026) abilities.synchronized = n[1] == 1 || n[1] == 2;
       if (n[0] == 25) abilities.cursor_mode = n[1];
       if (n[0] == 1049) abilities.alternate_mode = n[1];
+      if (n[0] == 1000) abilities.mouse_mode = n[1];
+      if (n[0] == 1006) abilities.sgr_mouse_mode = n[1];
+      if (n[0] == 1016) abilities.pixel_mouse_mode = n[1];
       return true;
     case Kind::KeyboardFlags:
       abilities.kitty_keyboard = true;
@@ -341,6 +362,7 @@ bool TerminalHost::Probe() {
     return false;
   }
   painter_ = std::make_unique<Painter>(graphics, CurrentWindow());
+  painter_->set_palette(*palette_);
   return true;
 }
 
@@ -358,6 +380,16 @@ void TerminalHost::EnterGraphics() {
     enter += "\x1b[?1049h";
     undo += "\x1b[?1049l";
   }
+  // The mouse's clicks, where the terminal reports them as SGR; each mode
+  // left as it was found.
+  mouse_on_ = MouseReadable(abilities_);
+  if (mouse_on_) {
+    const bool pixels = Settable(abilities_.pixel_mouse_mode);
+    enter += pixels ? "\x1b[?1000h\x1b[?1006h\x1b[?1016h" : "\x1b[?1000h\x1b[?1006h";
+    if (pixels) undo += abilities_.pixel_mouse_mode == 1 ? "\x1b[?1016h" : "\x1b[?1016l";
+    undo += abilities_.sgr_mouse_mode == 1 ? "\x1b[?1006h" : "\x1b[?1006l";
+    undo += abilities_.mouse_mode == 1 ? "\x1b[?1000h" : "\x1b[?1000l";
+  }
   enter += "\x1b[?25l\x1b[H\x1b[2J";
   // A cursor that was hidden stays hidden.
   if (abilities_.cursor_mode != 2) undo += "\x1b[?25h";
@@ -369,6 +401,7 @@ void TerminalHost::EnterGraphics() {
 void TerminalHost::LeaveGraphics() {
   if (!graphics_on_) return;
   graphics_on_ = false;
+  presses_.Clear();
   const auto size = static_cast<size_t>(undo_size);
   const std::string undo(undo_bytes, size);
   undo_size = 0;
@@ -430,6 +463,16 @@ void TerminalHost::ShowText(const TextScreen& text) {
 
 void TerminalHost::Handle(const TerminalEvent& event) {
   if (NoteReply(event, abilities_)) return;
+  if (event.kind == TerminalEvent::Kind::Pointer) {
+    const std::vector<int>& n = event.numbers;
+    // A press of the left or the right button; its release does nothing.
+    if (!mouse_on_ || !graphics_on_ || game_keys_ignored_ || n[3] != 1 || n[0] == 1) return;
+    int x = 0;
+    int y = 0;
+    if (!ScreenPointOfClick(painter_->layout(), Settable(abilities_.pixel_mouse_mode), n[1], n[2], x, y)) return;
+    presses_.Click(x, y, n[0] == 2 ? PointerButton::Secondary : PointerButton::Primary);
+    return;
+  }
   std::vector<PcKey> keys;
   const KeyMeaning meaning = MeaningOf(event, keys);
   if (meaning == KeyMeaning::Break) NoteBreak();
@@ -485,6 +528,12 @@ bool TerminalHost::WaitForKeys(KeyWait how) {
   const bool block = how == KeyWait::Block;
   TakeSignals();
   if (NoteSignalBreak()) return block;
+  presses_.BeginLook(how);
+  // Clicks between looks find no look: the program is running then.
+  struct LookEnds {
+    PointerPresses& presses;
+    ~LookEnds() { presses.EndLook(); }
+  } look_ends{presses_};
   for (const TerminalEvent& event : early_) Handle(event);
   early_.clear();
   const bool until_key = block || how == KeyWait::Idle;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/host.h"
+#include "hosts/pointing.h"
 #include "hosts/terminal/input.h"
 #include "hosts/terminal/pictures.h"
 
@@ -25,19 +26,30 @@ struct Abilities {
   bool synchronized = false;  // mode 2026
   int cursor_mode = 0;        // DECRQM's state of mode 25 (0: not known)
   int alternate_mode = 0;     // of mode 1049
+  // The mouse: its button reports (1000), as SGR (1006), in pixels (1016).
+  int mouse_mode = 0, sgr_mouse_mode = 0, pixel_mouse_mode = 0;
   int cell_width = 0, cell_height = 0;
   int window_width = 0, window_height = 0;
   int sixel_width = 0, sixel_height = 0;  // the largest sixel picture
 };
 
 // The questions, in one write: kitty graphics, the kitty keyboard, the
-// modes, the sizes, the largest sixel picture, and the device attributes last, which every terminal
-// answers, so its reply ends the wait.
+// modes (the mouse's among them), the sizes, the largest sixel picture, and the device attributes last, which every
+// terminal answers, so its reply ends the wait.
 std::string AbilityQuestions();
 // Notes a reply; false for an event that is no reply.
 bool NoteReply(const TerminalEvent& event, Abilities& abilities);
 // The graphics the answers allow: kitty's where offered, else sixel.
 Graphics ChosenGraphics(const Abilities& abilities);
+
+// Whether the mouse's clicks can be read: SGR reports of the buttons, both
+// modes known to the terminal.
+bool MouseReadable(const Abilities& abilities);
+
+// The point of the 640x480 screen that a click at a report's column and row
+// (from 1; pixels in pixel mode) falls on, by where the picture is; false
+// off the picture.
+bool ScreenPointOfClick(const Layout& layout, bool pixels, int column, int row, int& x, int& y);
 
 // Whether the game can be played in this process's terminal: standard
 // input and output both a terminal.
@@ -60,6 +72,8 @@ class TerminalHost : public Host {
   void WriteStandardOutput(std::string_view text) override;
   void Finish(const ProgramEnd& end, const Frame& last) override;
 
+  // The colours the screen is shown in (--palette), before it opens.
+  void set_palette(const Palette& palette) { palette_ = &palette; }
   // While set, the keys typed for the game are dropped; Ctrl+C still
   // breaks. For a host that gives the game keys from elsewhere (a watch).
   void set_game_keys_ignored(bool ignored) { game_keys_ignored_ = ignored; }
@@ -87,6 +101,9 @@ class TerminalHost : public Host {
   InputParser parser_;
   Abilities abilities_;
   std::unique_ptr<Painter> painter_;
+  const Palette* palette_ = &kPalettes[0];
+  PointerPresses presses_;  // the mouse's clicks as keys
+  bool mouse_on_ = false;
   bool graphics_on_ = false;
   bool game_keys_ignored_ = false;
   std::vector<TerminalEvent> early_;  // keys typed while the questions were out

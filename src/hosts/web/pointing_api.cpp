@@ -10,34 +10,17 @@ namespace platform::web {
 
 namespace {
 
-// The kind of the look under way; none between looks, when the program
+// The presses of the look under way; none between looks, when the program
 // runs and no event reaches it.
-bool in_look = false;
-KeyWait look = KeyWait::Block;
-PacedKeys paced;
+PointerPresses presses;
 PadRepeat repeat;
 bool end_message = false;
 
-// Keys of a press into the queue and, as far as the buffer takes them, in.
-bool Press(const std::vector<PcKey>& keys) {
-  if (keys.empty() || !in_look) return false;
-  paced.Add(keys, CurrentMarks(), look);
-  const size_t before = KeysInBuffer();
-  paced.Feed(CurrentMarks(), look);
-  return KeysInBuffer() > before;
-}
-
 }  // namespace
 
-bool BeginPointerLook(KeyWait how) {
-  in_look = true;
-  look = how;
-  const size_t before = KeysInBuffer();
-  paced.Feed(CurrentMarks(), how);
-  return KeysInBuffer() > before;
-}
+bool BeginPointerLook(KeyWait how) { return presses.BeginLook(how); }
 
-void EndPointerLook() { in_look = false; }
+void EndPointerLook() { presses.EndLook(); }
 
 void NoteEndMessage(bool shown) { end_message = shown; }
 
@@ -49,19 +32,14 @@ extern "C" {
 // button) or 1 (a long press, the right button). 1 when keys went in.
 EMSCRIPTEN_KEEPALIVE int minefield_pointer(int x, int y, int button) {
   using namespace platform;
-  const Marks marks = web::paced.Projected(CurrentMarks());
-  return web::Press(
-             PointerKeys(marks, web::look, x, y, button == 1 ? PointerButton::Secondary : PointerButton::Primary))
-             ? 1
-             : 0;
+  return web::presses.Click(x, y, button == 1 ? PointerButton::Secondary : PointerButton::Primary) ? 1 : 0;
 }
 
 // A gamepad's button pressed: a PadAction's number. 1 when keys went in.
 EMSCRIPTEN_KEEPALIVE int minefield_pad(int action) {
   using namespace platform;
   if (action < 0 || action > static_cast<int>(PadAction::Back)) return 0;
-  const Marks marks = web::paced.Projected(CurrentMarks());
-  return web::Press(PadKeys(marks, web::look, static_cast<PadAction>(action))) ? 1 : 0;
+  return web::presses.Pad(static_cast<PadAction>(action)) ? 1 : 0;
 }
 
 // The direction held now on the gamepads (a PadAction's number, -1 for

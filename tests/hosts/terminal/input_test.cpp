@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/terminal_host.h"
+
 namespace {
 
 using platform::PcKey;
@@ -95,6 +97,73 @@ TEST(TerminalInput, RepliesCarryTheirNumbers) {
   EXPECT_EQ(events[1].numbers, (std::vector<int>{2026, 1}));
   EXPECT_EQ(events[2].numbers, (std::vector<int>{18, 9}));
   EXPECT_FALSE(parser.holding());
+}
+
+// The mouse's SGR reports: a press and a release of the left and the
+// right button with where they were; Ctrl held changes nothing; motion,
+// the wheel and the middle button's extra bits give no event; a report
+// split across reads is whole.
+TEST(TerminalInput, MouseReportsAreButtonsWithTheirPlace) {
+  struct Case {
+    std::vector<std::string> reads;
+    std::vector<std::vector<int>> pointers;  // button, column, row, pressed
+  };
+  const Case cases[] = {
+      {{"\x1b[<0;12;7M"}, {{0, 12, 7, 1}}},           {{"\x1b[<0;12;7m"}, {{0, 12, 7, 0}}},
+      {{"\x1b[<2;640;480M"}, {{2, 640, 480, 1}}},     {{"\x1b[<16;3;4M"}, {{0, 3, 4, 1}}},  // Ctrl+click
+      {{"\x1b[<32;3;4M\x1b[<35;5;5M"}, {}},  // motion with a button held, and without
+      {{"\x1b[<64;3;4M\x1b[<65;3;4M"}, {}},  // the wheel
+      {{"\x1b[<", "2;10", ";20M"}, {{2, 10, 20, 1}}},
+  };
+  for (const Case& c : cases) {
+    InputParser parser;
+    std::vector<TerminalEvent> events;
+    for (const std::string& bytes : c.reads) parser.Feed(bytes.data(), bytes.size(), events);
+    std::vector<std::vector<int>> pointers;
+    for (const TerminalEvent& event : events) {
+      if (event.kind == Kind::Pointer) pointers.push_back(event.numbers);
+      std::vector<PcKey> keys;
+      EXPECT_EQ(MeaningOf(event, keys), platform::KeyMeaning::Nothing) << c.reads[0];
+    }
+    EXPECT_EQ(pointers, c.pointers) << c.reads[0];
+    EXPECT_FALSE(parser.holding()) << c.reads[0];
+  }
+}
+
+// A click's place on the screen: a cell's report is its centre, a pixel
+// report the pixel, through the picture's scale and corner; off the picture
+// nothing. The sixel window of 100x40 cells of 7x13 at 1x: the picture at
+// (30, 13); kitty's of 9x18 at 2x at (67, 55).
+TEST(TerminalInput, AClickFallsOnTheScreensPoint) {
+  struct Case {
+    platform::terminal::Layout layout;
+    bool pixels;
+    int column, row;
+    bool on;
+    int x, y;
+  };
+  const platform::terminal::Layout sixel{1, 30, 13, 7, 13};
+  const platform::terminal::Layout kitty{2, 67, 55, 9, 18};
+  const Case cases[] = {
+      {sixel, false, 5, 2, true, 1, 6},        // (31, 19)
+      {sixel, false, 95, 38, true, 631, 474},  // (661, 487)
+      {sixel, false, 4, 2, false, 0, 0},       // x 24: left of it
+      {sixel, false, 5, 1, false, 0, 0},       // y 6: above it
+      {sixel, false, 97, 10, false, 0, 0},     // x 675: right of it
+      {kitty, true, 68, 56, true, 0, 0},       // the corner pixel
+      {kitty, true, 1347, 1015, true, 639, 479}, {kitty, true, 1348, 500, false, 0, 0},
+      {kitty, false, 10, 5, true, 9, 13},  // (85, 81)
+  };
+  for (const Case& c : cases) {
+    int x = -1;
+    int y = -1;
+    EXPECT_EQ(platform::terminal::ScreenPointOfClick(c.layout, c.pixels, c.column, c.row, x, y), c.on)
+        << c.column << "," << c.row;
+    if (c.on) {
+      EXPECT_EQ(x, c.x) << c.column << "," << c.row;
+      EXPECT_EQ(y, c.y) << c.column << "," << c.row;
+    }
+  }
 }
 
 // An Esc alone is held until the timeout, not taken as a key at once.

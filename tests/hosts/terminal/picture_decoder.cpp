@@ -51,21 +51,22 @@ std::vector<uint8_t> FromBase64(const std::string& text) {
   return out;
 }
 
-// The VGA colour number of an RGB triple; -1 for another colour.
-int ColourOf(uint32_t rgb) {
+}  // namespace
+
+// The colour number of an RGB triple; -1 for another colour.
+int PictureDecoder::ColourOf(uint32_t rgb) const {
   for (int c = 0; c < 16; ++c) {
-    if (platform::kVgaPalette[c] == rgb) return c;
+    if (colours_[c] == rgb) return c;
   }
   return -1;
 }
 
-}  // namespace
-
-PictureDecoder::PictureDecoder(int width, int height, int cell_width, int cell_height)
+PictureDecoder::PictureDecoder(int width, int height, int cell_width, int cell_height, const uint32_t* colours)
     : width_(width),
       height_(height),
       cell_width_(cell_width),
       cell_height_(cell_height),
+      colours_(colours),
       window_(static_cast<size_t>(width * height), -1) {}
 
 void PictureDecoder::Fail(const std::string& why) {
@@ -208,15 +209,15 @@ void PictureDecoder::Sixel(const std::string& body) {
           ++i;
           p = number(i);
         }
-        // The VGA colour whose channels, rounded to the nearest percent,
-        // are these.
+        // The colour whose channels, rounded to the nearest percent, are
+        // these.
         for (int k = 0; k < 16; ++k) {
-          const uint32_t rgb = platform::kVgaPalette[k];
+          const uint32_t rgb = colours_[k];
           const long want[3] = {std::lround((rgb >> 16) * 100.0 / 255), std::lround(((rgb >> 8) & 255) * 100.0 / 255),
                                 std::lround((rgb & 255) * 100.0 / 255)};
           if (want[0] == percent[0] && want[1] == percent[1] && want[2] == percent[2]) registers[n & 255] = k;
         }
-        if (registers[n & 255] < 0) return Fail("sixel: a register of no VGA colour");
+        if (registers[n & 255] < 0) return Fail("sixel: a register of no colour of the palette");
       } else {
         colour = registers[n & 255];
         if (colour < 0) return Fail("sixel: a register chosen before it was set");

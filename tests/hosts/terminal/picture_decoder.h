@@ -1,18 +1,23 @@
 #pragma once
 // What a terminal shows of the pictures the terminal host sends: the kitty
 // graphics protocol's images (sent, edited, placed again, deleted) and sixel
-// pictures, painted into the window's pixels as VGA colour numbers. The
+// pictures, painted into the window's pixels as colour numbers of the
+// palette the pictures are shown in (the VGA's unless told). The
 // cursor moves by CSI H; everything else is passed over.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "pc/vga_palette.h"
+
 namespace terminal_test {
 
 class PictureDecoder {
  public:
-  PictureDecoder(int width, int height, int cell_width, int cell_height);
+  // colours: 0xRRGGBB by colour number, 16 of them.
+  PictureDecoder(int width, int height, int cell_width, int cell_height,
+                 const uint32_t* colours = platform::kVgaPalette);
   // Reads the bytes; the first thing it can't read is noted in error().
   void Feed(const std::string& bytes);
   // The colour number at the window's pixel; -1 where no picture is.
@@ -37,7 +42,10 @@ class PictureDecoder {
   void PaintImage(const Image& image, int x, int y, int width, int height);
   void Fail(const std::string& why);
 
+  int ColourOf(uint32_t rgb) const;
+
   int width_, height_, cell_width_, cell_height_;
+  const uint32_t* colours_;
   int row_ = 0, column_ = 0;
   std::vector<int> window_;
   std::map<uint32_t, Image> images_;

@@ -56,10 +56,13 @@ std::string Mismatch(const PictureDecoder& shown, const Layout& layout,
 
 // A terminal: its window, the host's painter for it, and what it shows.
 struct Terminal {
-  Terminal(Graphics graphics, WindowSize size)
+  Terminal(Graphics graphics, WindowSize size, const platform::Palette& palette = platform::kPalettes[0])
       : window(size),
         painter(graphics, size),
-        shown(size.columns * size.cell_width, size.rows * size.cell_height, size.cell_width, size.cell_height) {}
+        shown(size.columns * size.cell_width, size.rows * size.cell_height, size.cell_width, size.cell_height,
+              palette.colours) {
+    painter.set_palette(palette);
+  }
   WindowSize window;
   Painter painter;
   PictureDecoder shown;
@@ -107,9 +110,10 @@ struct Shown {
 // kitty once, off the cells' corners too.
 constexpr WindowSize kKittyOnceWindow{111, 38, 9, 18};
 
-Shown ShowGame(platform::Session session, uint32_t seed, const WindowSize& kitty_window = kKittyWindow) {
-  Terminal kitty(Graphics::Kitty, kitty_window);
-  Terminal sixel(Graphics::Sixel, kSixelWindow);
+Shown ShowGame(platform::Session session, uint32_t seed, const WindowSize& kitty_window = kKittyWindow,
+               const platform::Palette& palette = platform::kPalettes[0]) {
+  Terminal kitty(Graphics::Kitty, kitty_window, palette);
+  Terminal sixel(Graphics::Sixel, kSixelWindow, palette);
   ShowingHost host(std::move(session), seed, {&kitty, &sixel});
   platform::SetFileFolders({ArtDir()});
   platform::RunProgram(host, MinefieldProgram);
@@ -190,6 +194,19 @@ TEST(TerminalPictures, HandWrittenGamesShowFrameByFrame) {
     const Shown run = ShowGame(*session, 0);
     EXPECT_EQ(run.failure, "") << name;
     EXPECT_GE(run.frames, 2) << name;
+  }
+}
+
+// --palette: the terminal shows each colour number in the palette's colour
+// (the decoder knows only that palette's colours, so a VGA colour fails).
+TEST(TerminalPictures, EveryPaletteShowsItsOwnColours) {
+  ASSERT_FALSE(ArtDir().empty());
+  for (const platform::Palette& palette : platform::kPalettes) {
+    std::string error;
+    const Shown run =
+        ShowGame(*platform::ParseKeyScript(test_support::LostGame(), error), 39595, kKittyWindow, palette);
+    EXPECT_EQ(run.failure, "") << palette.name;
+    EXPECT_GE(run.frames, 2) << palette.name;
   }
 }
 

@@ -412,7 +412,7 @@ const Module = {
   printErr(line) { console.warn(line); },
   // The module or its pictures could not be loaded (a page opened as a
   // file, a server gone): say so instead of "Loading…" for ever.
-  onAbort(what) { error('the game could not be loaded: ' + what); },
+  onAbort(what) { error((prepared ? 'the module failed: ' : 'the game could not be loaded: ') + what); },
   onRuntimeInitialized() {
     performance.mark('minefield-module-ready');
     if (!Module._minefield_prepare()) {

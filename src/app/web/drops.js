@@ -1,7 +1,8 @@
 // Files dropped on the page: pictures (.vlk) become a skin, where the game
 // looks first (a dropped folder's own pictures too, as a folder of pictures
 // is a skin for the window); a session file is watched, as the window's
-// --watch watches it, by starting the page anew with it.
+// --watch watches it, by starting the page anew with it. Fetched at the
+// first drop (page.js takes the drop and hands its items here).
 
 export const SESSION_START = 'minefield session ';
 // The most the page reads of a dropped file: as the runner.
@@ -83,23 +84,4 @@ export function takeDropped(files, actions) {
       if (found) return found.text().then(actions.watch);
       return takeSkin(files, actions.writePicture, actions.setStatus, large);
     });
-}
-
-// The page takes drops: actions are writePicture(name, bytes), watch(text),
-// setStatus(message) and ready() (the module can take pictures).
-export function startDrops(actions) {
-  document.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    event.dataTransfer.dropEffect = 'copy';
-    document.body.classList.add('dropping');
-  });
-  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
-  document.addEventListener('drop', (event) => {
-    event.preventDefault();
-    document.body.classList.remove('dropping');
-    if (!actions.ready()) return;
-    collectFiles(event.dataTransfer).then((files) => takeDropped(files, actions)).catch((error) => {
-      actions.setStatus('The dropped files could not be read: ' + error);
-    });
-  });
 }

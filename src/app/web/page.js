@@ -1,11 +1,11 @@
 // The page around the game's module: it starts the screen (screen.js), the
-// keys (keys.js), drops (drops.js) and the worker (offline.js), runs the
+// keys (keys.js), drops (drops.js, fetched at the first) and the worker
+// (offline.js), runs the
 // game with what a replay link or a dropped session asks for, keeps what
 // it records (storage.js) and shows how a run ended. The module
 // (minefield.js, built from web_host.cpp and page_api.cpp) calls the
 // functions of MinefieldPage; the page calls the module's minefield_run and
 // minefield_key.
-import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
@@ -259,6 +259,37 @@ function writePicture(name, bytes) {
   Module._free(text.where);
 }
 
+// A drop's items as collectFiles reads them, taken while its event lasts:
+// a DataTransfer's items are gone once the event is over, and drops.js
+// comes later.
+function heldDrop(dataTransfer) {
+  const items = Array.from(dataTransfer.items || [], (item) => {
+    const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    const file = item.kind === 'file' ? item.getAsFile() : null;
+    return { kind: item.kind, webkitGetAsEntry: () => entry, getAsFile: () => file };
+  });
+  return { items, files: Array.from(dataTransfer.files || []) };
+}
+
+// The page takes drops once the module can take pictures: actions are
+// writePicture(name, bytes), watch(text) and setStatus(message).
+function takeDrops(actions) {
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    if (!prepared) return;
+    const held = heldDrop(event.dataTransfer);
+    later('drops.js').then(({ collectFiles, takeDropped }) => collectFiles(held).then((files) => takeDropped(files, actions)))
+      .catch((error) => actions.setStatus('The dropped files could not be read: ' + error));
+  });
+}
+
 // A dropped session is watched: the page starts anew with it, handed it
 // in the tab's storage, or where that is too small (a few MB) in a cache of
 // its own, up to the runner's 64 MB.
@@ -387,12 +418,7 @@ function start() {
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker();
-  startDrops({
-    ready: () => prepared,
-    writePicture,
-    watch: watchDropped,
-    setStatus,
-  });
+  takeDrops({ writePicture, watch: watchDropped, setStatus });
   button('fullscreen', toggleFullscreen);
   button('again', () => run(true));
 }
@@ -404,14 +430,16 @@ globalThis.MinefieldPage = {
     zoomToBoard();
   },
   showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
-  openedFile(path) { if (isPicture(path)) lastPicture = path.replace(/^.*\//, ''); },
+  // The game opens only pictures.
+  openedFile(path) { lastPicture = path.replace(/^.*\//, ''); },
 };
 
 const Module = {
   print(line) { console.log(line); },
   printErr(line) { console.warn(line); },
   // The module or its pictures could not be loaded (a page opened as a
-  // file, a server gone): say so instead of "Loading…" for ever.
+  // file, a server gone): say so instead of "Loading…" for ever; or, once
+  // it runs, it failed (a C++ exception, which nothing on the page catches).
   onAbort(what) { error((prepared ? 'the module failed: ' : 'the game could not be loaded: ') + what); },
   onRuntimeInitialized() {
     performance.mark('minefield-module-ready');

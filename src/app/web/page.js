@@ -12,7 +12,7 @@ import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { padMap, startPointing, zoomToBoard } from './pointing.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
-import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
+import { downloadText, downloadedWords, keepGame, keptGames, lastGameText } from './storage.js';
 
 // What the keys do, in the words of the keys at hand: the keyboard's, or
 // the on-screen ones on a touch screen.
@@ -82,36 +82,18 @@ function delivered() {
 }
 
 // The kept games, newest first, each with its download and its replay
-// link (once the module can make one).
+// link (once the module can make one): kept.js, fetched when there is a
+// game to list.
 function listKeptGames() {
   const list = byId('kept-list');
-  list.textContent = '';
   const ids = keptGames().reverse();
   byId('kept').querySelector('summary').textContent = `Kept games (${ids.length})`;
-  for (const id of ids) {
-    const item = document.createElement('li');
-    const when = new Date(id);
-    item.append(when.toLocaleString() + ' ');
-    const download = document.createElement('button');
-    download.type = 'button';
-    download.tabIndex = -1;
-    download.textContent = 'Download';
-    download.addEventListener('click', (event) => {
-      event.currentTarget.blur();
-      const name = downloadText(keptText(id), when);
-      setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
-    });
-    item.append(download);
-    const link = prepared ? replayLink(keptText(id)) : '';
-    if (link) {
-      const anchor = document.createElement('a');
-      anchor.href = link;
-      anchor.textContent = 'Replay';
-      anchor.title = 'Replays ' + downloadName(when);
-      item.append(anchor);
-    }
-    list.append(item);
+  if (!ids.length) {
+    list.textContent = '';
+    return;
   }
+  later('kept.js').then(({ listGames }) => listGames(list, ids, setStatus, (text) => (prepared ? replayLink(text) : '')),
+                        (failure) => setStatus('The kept games could not be listed: ' + failure));
 }
 
 // The picture and the on-screen keys go full screen together.
@@ -230,8 +212,7 @@ function downloadGame() {
   keep();
   const text = lastGameText(game);
   if (!text) return;
-  const name = downloadText(text, new Date(game ? game.id : Date.now()));
-  setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
+  setStatus(downloadedWords(downloadText(text, new Date(game ? game.id : Date.now()))));
 }
 
 function copyGameLink() {

@@ -67,6 +67,11 @@ export function downloadName(when) {
          twoDigits(when.getHours()) + twoDigits(when.getMinutes()) + twoDigits(when.getSeconds()) + '.session';
 }
 
+// What the status line says of a game downloaded under that name.
+export function downloadedWords(name) {
+  return 'The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.';
+}
+
 // A session's text handed to the browser as a file; its name.
 export function downloadText(text, when) {
   const name = downloadName(when);

@@ -4,6 +4,8 @@
 // --watch watches it, by starting the page anew with it. Fetched at the
 // first drop (page.js takes the drop and hands its items here).
 
+import { WATCH, WATCH_CACHE, WATCH_CACHED } from './storage.js';
+
 export const SESSION_START = 'minefield session ';
 // The most the page reads of a dropped file: as the runner.
 export const MOST_DROPPED_BYTES = 64 * 1024 * 1024;
@@ -84,4 +86,28 @@ export function takeDropped(files, actions) {
       if (found) return found.text().then(actions.watch);
       return takeSkin(files, actions.writePicture, actions.setStatus, large);
     });
+}
+
+// A dropped session is watched: the page starts anew with it (at query,
+// the page's own, so that a page that puts the runner's outputs in keeps
+// doing so), handed it in the tab's storage, or where that is too small (a
+// few MB) in a cache of its own, up to the runner's 64 MB.
+export function watchDropped(text, query, setStatus) {
+  const reload = () => location.replace(location.pathname + query);
+  try {
+    window.sessionStorage.setItem(WATCH, text);
+    reload();
+    return;
+  } catch (error) { /* too large for it */ }
+  const refused = (why) => setStatus('The session can\'t be watched on this page (' +
+                                     (text.length / 1048576).toFixed(1) + ' MB): ' + why +
+                                     '; minefield --watch plays it.');
+  if (!globalThis.caches) {
+    refused('the browser keeps no more for the page');
+    return;
+  }
+  caches.open(WATCH_CACHE).then((cache) => cache.put('session', new Response(text))).then(() => {
+    window.sessionStorage.setItem(WATCH_CACHED, '1');
+    reload();
+  }, (failure) => refused(String(failure)));
 }

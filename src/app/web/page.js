@@ -10,9 +10,9 @@ import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
-import { padMap, startPointing, zoomToBoard } from './pointing.js';
+import { startPointing, zoomToBoard } from './pointing.js';
 import { layout, showCanvas, showText, startScreen } from './screen.js';
-import { downloadText, downloadedWords, keepGame, keptGames, lastGameText } from './storage.js';
+import { WATCH, WATCH_CACHE, WATCH_CACHED, downloadText, downloadedWords, keepGame, keptGames, lastGameText } from './storage.js';
 
 // What the keys do, in the words of the keys at hand: the keyboard's, or
 // the on-screen ones on a touch screen.
@@ -33,6 +33,9 @@ let keepTimer = 0;
 let lastPicture = '';
 // The module's files are set up: dropped pictures can be taken.
 let prepared = false;
+// dump.js's dump, once fetched, and the dumps that came before it.
+let dumper = null;
+const dumpsWaiting = [];
 
 function byId(id) { return document.getElementById(id); }
 
@@ -104,29 +107,6 @@ function toggleFullscreen() {
   } else if (app.requestFullscreen) {
     app.requestFullscreen().catch(() => setStatus('Full screen is not allowed here.'));
   }
-}
-
-function base64(bytes) {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(binary);
-}
-
-// The runner's outputs, for tools: its --report and --console files and
-// the screen's colour numbers.
-function dump(report, pixels, console) {
-  const contents = { report, screen: base64(pixels), console };
-  for (const id of Object.keys(contents)) {
-    let pre = byId(id);
-    if (!pre) {
-      pre = document.createElement('pre');
-      pre.id = id;
-      pre.hidden = true;
-      document.body.appendChild(pre);
-    }
-    pre.textContent = contents[id];
-  }
-  document.body.dataset.dumps = String(Number(document.body.dataset.dumps || 0) + 1);
 }
 
 // The link's looks are done: what it played (its seed or its clock, as the
@@ -271,32 +251,6 @@ function takeDrops(actions) {
   });
 }
 
-// A dropped session is watched: the page starts anew with it, handed it
-// in the tab's storage, or where that is too small (a few MB) in a cache of
-// its own, up to the runner's 64 MB.
-const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_CACHE = 'dropped-session';
-
-function watchDropped(text) {
-  // A page that puts the runner's outputs in keeps doing so.
-  const reload = () => location.replace(location.pathname + watchQuery());
-  try {
-    window.sessionStorage.setItem(WATCH, text);
-    reload();
-    return;
-  } catch (error) { /* too large for it */ }
-  const refused = (why) => setStatus('The session can\'t be watched on this page (' +
-                                     (text.length / 1048576).toFixed(1) + ' MB): ' + why +
-                                     '; minefield --watch plays it.');
-  if (!globalThis.caches) {
-    refused('the browser keeps no more for the page');
-    return;
-  }
-  caches.open(WATCH_CACHE).then((cache) => cache.put('session', new Response(text))).then(() => {
-    window.sessionStorage.setItem(WATCH_CACHED, '1');
-    reload();
-  }, (failure) => refused(String(failure)));
-}
-
 // The session dropped before this start, if any ('' when none).
 async function droppedSession() {
   let text = '', cached = false;
@@ -366,9 +320,10 @@ function start() {
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
   startPointing({ canvas: byId('canvas'), stage: byId('stage') }, { running: () => running, delivered });
   startPalette(byId('palette'));
-  byId('keys-list').textContent = 'A click or a tap on a cell moves the cursor there, on the cursor\'s cell ' +
-    'opens it; the right button or a long press plants a flag there; on a menu\'s entry it chooses it; ' +
-    'where the game waits for a key it is one. Gamepad: ' + padMap() + '.';
+  // The line of keys beyond the keyboard's, from help.js when it is opened.
+  byId('keys').addEventListener('toggle', () => {
+    later('help.js').then(({ keysText }) => { byId('keys-list').textContent = keysText(); });
+  }, { once: true });
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', keep);
   // The page's own buttons give the focus back: a key typed next goes to
@@ -399,7 +354,12 @@ function start() {
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker();
-  takeDrops({ writePicture, watch: watchDropped, setStatus });
+  // A session is watched by drops.js, there by then.
+  takeDrops({
+    writePicture,
+    watch: (text) => later('drops.js').then(({ watchDropped }) => watchDropped(text, watchQuery(), setStatus)),
+    setStatus,
+  });
   button('fullscreen', toggleFullscreen);
   button('again', () => run(true));
 }
@@ -410,7 +370,22 @@ globalThis.MinefieldPage = {
     showCanvas(rgba, first, last);
     zoomToBoard();
   },
-  showText, announce, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
+  // The runner's outputs, for tools (dump.js, fetched at the first): each
+  // at once from then on; the first kept (its screen copied while the
+  // module's memory holds it) until the module is there.
+  dump(report, pixels, console) {
+    if (dumper) {
+      dumper(report, pixels, console);
+      return;
+    }
+    dumpsWaiting.push([report, pixels.slice(), console]);
+    if (dumpsWaiting.length > 1) return;
+    later('dump.js').then(({ dump }) => {
+      dumper = dump;
+      for (const args of dumpsWaiting.splice(0)) dump(...args);
+    });
+  },
+  showText, announce, sleep, standardOutput, replayDry, playing, finished, error, sessionText, watchDone,
   // The game opens only pictures.
   openedFile(path) { lastPicture = path.replace(/^.*\//, ''); },
 };

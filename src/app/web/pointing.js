@@ -130,10 +130,6 @@ function watchPads() {
   }, () => { padTimer = 0; });
 }
 
-// The map of the gamepad, for the page's line of keys.
-export function padMap() {
-  return C.padControls.map(([control, does]) => control + ': ' + does).join('; ');
-}
 
 // hooks: running() (a game takes keys), delivered() (keys reached it).
 export function startPointing(elements, pageHooks) {

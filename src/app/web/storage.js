@@ -84,3 +84,8 @@ export function downloadText(text, when) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   return name;
 }
+
+// A dropped session on its way to the next start (drops.js writes it,
+// page.js reads it): in the tab's storage, or where that is too small in
+// a cache of its own, marked in the tab's storage.
+export const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_CACHE = 'dropped-session';

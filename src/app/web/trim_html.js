@@ -1,5 +1,5 @@
 // Writes the page's HTML as sent: its comments (HTML's, and CSS's in its
-// style) and each line's indentation left out, and the small files it
+// style), each line's indentation and its style's spaces left out, and the small files it
 // names given as NAME=PATH written into it (a stylesheet as a <style>, a
 // classic script as the script itself, which runs where it stands, in the
 // same order), so they come with the page; a line break stays where one
@@ -10,8 +10,15 @@ import fs from 'fs';
 const [input, output, ...inlined] = process.argv.slice(2);
 let html = fs.readFileSync(input, 'utf8');
 if (/<(pre|textarea)\b[^>]*>[^<]/.test(html)) throw new Error(`${input}: text in a <pre> would lose its indentation`);
+// A style's comments left out, and the spaces around its braces,
+// semicolons and commas and after its colons (none stands in a selector
+// here: a test of the layout would show it).
+function trimStyle(css) {
+  return css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s*([{};])\s*/g, '$1').replace(/,\s+/g, ',')
+    .replace(/:\s+/g, ':').replace(/;}/g, '}');
+}
 html = html.replace(/<!--[\s\S]*?-->/g, '')
-  .replace(/<style>[\s\S]*?<\/style>/g, (style) => style.replace(/\/\*[\s\S]*?\*\//g, ''));
+  .replace(/<style>([\s\S]*?)<\/style>/g, (all, css) => `<style>${trimStyle(css)}</style>`);
 for (const pair of inlined) {
   const [name, file] = pair.split('=');
   const text = fs.readFileSync(file, 'utf8');
@@ -19,7 +26,7 @@ for (const pair of inlined) {
   const link = new RegExp(`<link rel="stylesheet" href="${escaped}">`);
   const script = new RegExp(`<script src="${escaped}"[^>]*></script>`);
   if (link.test(html)) {
-    html = html.replace(link, () => `<style>\n${text.replace(/\/\*[\s\S]*?\*\//g, '')}</style>`);
+    html = html.replace(link, () => `<style>${trimStyle(text)}</style>`);
   } else if (script.test(html) && !/<\/script/i.test(text)) {
     html = html.replace(script, () => `<script>\n${text.replace(/^\s*\/\/.*$/mg, '')}</script>`);
   } else {

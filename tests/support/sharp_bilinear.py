@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The sharp bilinear rule worked out exactly (fractions, no floating point),
 written as the table of reference pixels that the window's scaler
-(tests/hosts/sdl/frame_test.cpp) and the page's (tests/app/web/scale_test.mjs)
+(tests/hosts/sdl/frame_test.cpp) and the page module's (tests/hosts/web/canvas_scaler_test.cpp)
 are both held to: sharp_bilinear.json beside this script.
 
 The rule: the 640x480 screen made up by `up` x `up` blocks of each pixel

@@ -24,16 +24,12 @@ extern const size_t kBuiltFileCount;
 
 // clang-format off
 EM_JS(void, page_error, (const char* text), { MinefieldPage.error(UTF8ToString(text)); });
-EM_JS(void, page_opened_file, (const char* name, size_t length), {
-  MinefieldPage.openedFile(UTF8ToString(name, length));
-});
 // clang-format on
 
 namespace {
 
 platform::web::PageFiles& Files() {
-  static platform::web::PageFiles files(kBuiltFiles, kBuiltFileCount,
-                                        [](std::string_view name) { page_opened_file(name.data(), name.size()); });
+  static platform::web::PageFiles files(kBuiltFiles, kBuiltFileCount);
   return files;
 }
 
@@ -57,10 +53,15 @@ EMSCRIPTEN_KEEPALIVE void minefield_skin_file(const char* name, size_t name_leng
   Files().AddSkin(std::string_view(name, name_length), std::vector<uint8_t>(bytes, bytes + length));
 }
 
+// The name of the file the run opened last ("" when none), for the page's
+// words on a picture that could not be read.
+EMSCRIPTEN_KEEPALIVE const char* minefield_opened_file() { return Files().last_opened().c_str(); }
+
 // The status the program ended with, or -2 when the query or the session
 // can't be used (the page is told why). Every run is recorded, in the
 // window's session format with its start time, for the page to keep.
 EMSCRIPTEN_KEEPALIVE int minefield_run(const char* query, const char* watch) {
+  Files().ForgetOpened();
   std::string error;
   auto run = platform::web::PageRunFromPage(query, watch, error);
   if (!run) {

@@ -11,7 +11,7 @@ import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.j
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
 import { startPointing, zoomToBoard } from './pointing.js';
-import { layout, showCanvas, showText, startScreen } from './screen.js';
+import { layout, showCanvas, showText, startCanvas, startScreen } from './screen.js';
 import { WATCH, WATCH_CACHE, WATCH_CACHED, downloadText, downloadedWords, keepGame, keptGames, lastGameText } from './storage.js';
 
 // What the keys do, in the words of the keys at hand: the keyboard's, or
@@ -29,13 +29,15 @@ let wake = null, wakeTimer = 0;
 // The game under way: its start and the session's text so far.
 let game = null;
 let keepTimer = 0;
-// The picture the game opened last: the one a run-time error is about.
-let lastPicture = '';
 // The module's files are set up: dropped pictures can be taken.
 let prepared = false;
 // dump.js's dump, once fetched, and the dumps that came before it.
 let dumper = null;
 const dumpsWaiting = [];
+// The page's first screen is shown (or the game can't start): what waits
+// for it may start.
+let firstShown;
+const firstScreen = new Promise((resolve) => { firstShown = resolve; });
 
 function byId(id) { return document.getElementById(id); }
 
@@ -148,8 +150,10 @@ function endInWords(status, noGraphics) {
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
   if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
-    return lastPicture ? 'The game stopped: picture ' + lastPicture + ' could not be read.'
-                       : 'The game stopped: a picture could not be read.';
+    // The picture the game opened last: the one a run-time error is about.
+    const opened = prepared ? Module.UTF8ToString(Module._minefield_opened_file()) : '';
+    return isPicture(opened) ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
+                             : 'The game stopped: a picture could not be read.';
   }
   return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
 }
@@ -171,6 +175,7 @@ function keep() {
 // noGraphics: the link asked for a screen that can't be opened.
 function finished(status, noGraphics) {
   running = false;
+  firstShown();
   release();
   document.body.dataset.status = String(status);
   document.body.classList.add('ended');
@@ -202,6 +207,7 @@ function copyGameLink() {
 
 function error(message) {
   setStatus('The game can\'t be played: ' + message);
+  firstShown();
 }
 
 function watchDone() {
@@ -287,7 +293,6 @@ function run(live, watch = '') {
   delete document.body.dataset.dumps;
   delete document.body.dataset.replayLink;
   running = true;
-  lastPicture = '';
   game = { id: Date.now(), text: '' };
   session.replayed = false;
   setStatus(helpText());
@@ -353,7 +358,7 @@ function start() {
   // Where the browser has no full screen (iOS Safari), the page fills the
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
-  registerWorker();
+  registerWorker(firstScreen);
   // A session is watched by drops.js, there by then.
   takeDrops({
     writePicture,
@@ -366,9 +371,16 @@ function start() {
 
 // What the module calls.
 globalThis.MinefieldPage = {
-  showCanvas(rgba, first, last) {
-    showCanvas(rgba, first, last);
-    zoomToBoard();
+  showCanvas(rgba, width, first, last, shown) {
+    showCanvas(rgba, width, first, last, shown);
+    if (shown) {
+      zoomToBoard();
+      firstShown();
+    }
+  },
+  showText(html) {
+    showText(html);
+    firstShown();
   },
   // The runner's outputs, for tools (dump.js, fetched at the first): each
   // at once from then on; the first kept (its screen copied while the
@@ -385,9 +397,7 @@ globalThis.MinefieldPage = {
       for (const args of dumpsWaiting.splice(0)) dump(...args);
     });
   },
-  showText, announce, sleep, standardOutput, replayDry, playing, finished, error, sessionText, watchDone,
-  // The game opens only pictures.
-  openedFile(path) { lastPicture = path.replace(/^.*\//, ''); },
+  announce, sleep, standardOutput, replayDry, playing, finished, error, sessionText, watchDone,
 };
 
 const Module = {
@@ -397,6 +407,21 @@ const Module = {
   // file, a server gone): say so instead of "Loading…" for ever; or, once
   // it runs, it failed (a C++ exception, which nothing on the page catches).
   onAbort(what) { error((prepared ? 'the module failed: ' : 'the game could not be loaded: ') + what); },
+  // The module compiled while the page came (index.html), else now; where
+  // it could not be compiled as it streamed (a server that names it
+  // otherwise than application/wasm), from its whole bytes.
+  instantiateWasm(imports, done) {
+    const streamed = globalThis.minefieldCompiled ||
+      (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch('minefield.wasm')) : Promise.reject());
+    const compiled = streamed
+      .catch(() => fetch('minefield.wasm').then((response) => {
+        if (!response.ok) throw new Error('minefield.wasm: ' + response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes)));
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch((failure) => error('the game could not be loaded: ' + failure));
+    return {};
+  },
   onRuntimeInitialized() {
     performance.mark('minefield-module-ready');
     if (!Module._minefield_prepare()) {
@@ -404,9 +429,11 @@ const Module = {
       return;
     }
     prepared = true;
+    startCanvas(Module);
     applyPalette();
-    // The kept games' replay links can be made now.
-    if (document.body.classList.contains('panel')) listKeptGames();
+    // The kept games' replay links can be made now, once the first screen
+    // is up.
+    firstScreen.then(() => { if (document.body.classList.contains('panel')) listKeptGames(); });
     droppedSession().then((watch) => run(false, watch), () => run(false));
   },
 };

@@ -17,7 +17,7 @@ std::string Lower(std::string_view name) {
 
 }  // namespace
 
-PageFiles::PageFiles(const BuiltFile* built, size_t count, void (*opened)(std::string_view name)) : opened_(opened) {
+PageFiles::PageFiles(const BuiltFile* built, size_t count) {
   for (size_t i = 0; i < count; ++i) built_.emplace(Lower(built[i].name), built[i]);
 }
 
@@ -29,7 +29,7 @@ void PageFiles::AddSkin(std::string_view name, std::vector<uint8_t> bytes) {
 
 bool PageFiles::Open(std::string_view name, OpenedFile& file, int& error) {
   file.path = Lower(name);
-  opened_(name);
+  last_opened_.assign(name.data(), name.size());
   return Reopen(file, error);
 }
 

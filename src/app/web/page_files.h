@@ -25,8 +25,7 @@ struct BuiltFile {
 
 class PageFiles : public FileSource {
  public:
-  // opened is told the name of each file opened.
-  PageFiles(const BuiltFile* built, size_t count, void (*opened)(std::string_view name));
+  PageFiles(const BuiltFile* built, size_t count);
   // A dropped picture, served from the next opening on in place of the
   // build's of that name.
   void AddSkin(std::string_view name, std::vector<uint8_t> bytes);
@@ -34,8 +33,13 @@ class PageFiles : public FileSource {
   bool Open(std::string_view name, OpenedFile& file, int& error) override;
   bool Reopen(OpenedFile& file, int& error) override;
 
+  // The name the game opened last ("" after ForgetOpened): the picture a
+  // run-time error is about, asked for only then.
+  const std::string& last_opened() const { return last_opened_; }
+  void ForgetOpened() { last_opened_.clear(); }
+
  private:
-  void (*opened_)(std::string_view);
+  std::string last_opened_;
   // By the name in lower case.
   std::map<std::string, BuiltFile, std::less<>> built_;
   std::map<std::string, const std::vector<uint8_t>*, std::less<>> skin_;

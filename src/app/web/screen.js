@@ -1,23 +1,31 @@
-// The game's screens on the page: the 640x480 frame on the canvas, scaled
-// by the window's rule (scale.js), and the text screen as HTML in the
-// picture's box.
-import { fitScreen, scaleAxis, scaleRows } from './scale.js';
+// The game's screens on the page: the 640x480 frame on the canvas, in the
+// box the window's rule gives it (scale.js), and the text screen as HTML in
+// the picture's box. The module makes the canvas's pixels for the box
+// (canvas_scaler.h): the page puts them on the canvas.
+import { fitScreen } from './scale.js';
 
 const C = globalThis.MinefieldConstants;
 const WIDTH = C.screenWidth, HEIGHT = C.screenHeight, COLUMNS = C.textColumns, ROWS = C.textRows;
 
 let stage, canvas, context, text;
-// The game's frame in the canvas's byte order; the canvas's pixels, and for
-// a smooth picture where each of its columns and rows takes its colour
-// from (scaleAxis).
-const frame = new Uint32Array(WIDTH * HEIGHT);
-let image = null, pixels = null, columns = null, rows = null;
+// The module, once it runs: it is told the canvas's size.
+let module = null;
 let fit = { width: WIDTH, height: HEIGHT, up: 1, whole: true };
 let showing = 'canvas';
 let frames = 0;  // frames shown, for tools that wait for the game
 let font = null;  // the text screen's, measured when it first shows
 
 let app;
+
+// The module can be told the canvas's size from now on.
+export function startCanvas(ready) {
+  module = ready;
+  sizeModule();
+}
+
+function sizeModule() {
+  if (module) module._minefield_canvas(fit.whole ? 0 : fit.width, fit.whole ? 0 : fit.height, fit.up);
+}
 
 export function startScreen(elements) {
   ({ app, stage, canvas, text } = elements);
@@ -52,12 +60,6 @@ export function layout() {
   // each of the device's, so the browser adds no scaling of its own.
   canvas.width = fit.whole ? WIDTH : fit.width;
   canvas.height = fit.whole ? HEIGHT : fit.height;
-  image = context.createImageData(canvas.width, canvas.height);
-  pixels = new Uint32Array(image.data.buffer);
-  if (!fit.whole) {
-    columns = scaleAxis(fit.width, WIDTH, fit.up);
-    rows = scaleAxis(fit.height, HEIGHT, fit.up);
-  }
   canvas.style.width = fit.width / ratio + 'px';
   canvas.style.height = fit.height / ratio + 'px';
   canvas.style.left = Math.floor((stageWidth - fit.width) / 2) / ratio + 'px';
@@ -67,9 +69,9 @@ export function layout() {
   canvas.style.top = (upright ? 0 : Math.floor((stageHeight - fit.height) / 2)) / ratio + 'px';
   text.style.left = canvas.style.left;
   text.style.top = canvas.style.top;
-  // A canvas given its size is black again: the frame goes back on it,
-  // once there is one.
-  if (frames > 0) paint(0, HEIGHT);
+  // A canvas given its size is black again: the module puts the frame
+  // back on it, once there is one.
+  sizeModule();
   if (font) layoutText();
 }
 
@@ -86,18 +88,6 @@ function layoutText() {
   text.style.width = width + 'px';
   text.style.height = row * ROWS + 'px';
   text.style.transform = 'scaleY(' + (height / ROWS / row) + ')';
-}
-
-// The frame's rows first to last - 1 onto the canvas: only the canvas's
-// rows they reach are made again.
-function paint(first, last) {
-  if (fit.whole) {
-    pixels.set(frame.subarray(first * WIDTH, last * WIDTH), first * WIDTH);
-    context.putImageData(image, 0, 0, 0, first, WIDTH, last - first);
-    return;
-  }
-  const [top, bottom] = scaleRows(frame, WIDTH, pixels, columns, rows, first, last);
-  if (top >= 0) context.putImageData(image, 0, 0, 0, top, fit.width, bottom - top);
 }
 
 // The text screen's font: a character's width and its full height (a block
@@ -125,13 +115,16 @@ function show(which) {
   document.body.classList.toggle('closing', which === 'text');
 }
 
-// Rows first to last - 1 of the frame (its bytes, a row after another) are new.
-export function showCanvas(rgba, first, last) {
-  if (last > first) {
-    frame.set(new Uint32Array(rgba.buffer, rgba.byteOffset + first * WIDTH * 4, (last - first) * WIDTH),
-              first * WIDTH);
-    paint(first, last);
+// Rows first to last - 1 of the canvas's pixels (the module's bytes, width
+// pixels a row, a row after another) are new: put on the canvas straight
+// from the module's memory. A frame shown counts; one painted again on a
+// canvas laid out anew does not.
+export function showCanvas(rgba, width, first, last, shown) {
+  if (last > first && width === canvas.width) {
+    const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width);
+    context.putImageData(image, 0, 0, 0, first, width, last - first);
   }
+  if (!shown) return;
   show('canvas');
   if (window.minefieldFirstFrame === undefined) {
     window.minefieldFirstFrame = performance.now();

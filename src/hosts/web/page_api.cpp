@@ -76,6 +76,12 @@ EMSCRIPTEN_KEEPALIVE const char* minefield_session_link(const char* text, size_t
   return link.c_str();
 }
 
+// The canvas as the page laid it out (web_host.h): the frame is painted
+// on it again.
+EMSCRIPTEN_KEEPALIVE void minefield_canvas(int width, int height, int up) {
+  platform::web::SetCanvasSize(width, height, up);
+}
+
 // The palette by its place in the table: the canvas shows it at once.
 EMSCRIPTEN_KEEPALIVE void minefield_palette(int index) {
   if (index >= 0 && index < platform::kPaletteCount) platform::web::SetCanvasPalette(platform::kPalettes[index]);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/web/canvas_scaler.h"
 #include "hosts/web/pointing_api.h"
 #include "pc/cp866.h"
 #include "pc/vga_palette.h"
@@ -17,9 +18,11 @@
 
 // The page's side, in page.js.
 // clang-format off
-// Rows first to last - 1 of the canvas's pixels (bytes long) are new.
-EM_JS(void, page_show_canvas, (const uint32_t* rgba, int bytes, int first, int last), {
-  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + bytes), first, last);
+// Rows first to last - 1 of the canvas's pixels (bytes long, width pixels
+// a row) are new: a frame shown, or (show 0) the same frame painted again
+// on a canvas that was laid out anew.
+EM_JS(void, page_show_canvas, (const uint32_t* rgba, int bytes, int width, int first, int last, int show), {
+  MinefieldPage.showCanvas(HEAPU8.subarray(rgba, rgba + bytes), width, first, last, show !== 0);
 });
 EM_JS(void, page_show_text, (const char* html), { MinefieldPage.showText(UTF8ToString(html)); });
 // Sleeps until a key arrives or, when timeout is not negative, that many
@@ -54,23 +57,54 @@ constexpr int kPollMilliseconds = 100;
 
 bool KeyWaiting() { return KeysInBuffer() > 0 || BreakPending(); }
 
-// The canvas's pixels, and the colour numbers they were made from: only
-// the rows that changed since the last frame are made again and handed to
-// the canvas (an arrow key changes two cells' rows).
+// The colour numbers on the canvas, and for a canvas of the screen's own
+// size its pixels: only the rows that changed since the last frame are
+// made again and handed to the canvas (an arrow key changes two cells'
+// rows). A scaled canvas's pixels are made from the colour numbers.
 uint32_t canvas_rgba[kScreenHeight * kScreenWidth];
+bool canvas_rgba_made = false;  // every row of canvas_rgba is current
 uint8_t canvas_pixels[kScreenHeight][kScreenWidth];
 bool canvas_filled = false;
 const Palette* canvas_palette = &kPalettes[0];
 
-void ToCanvas(int first, int last) {
-  for (int y = first; y < last; ++y) {
-    uint32_t* out = &canvas_rgba[y * kScreenWidth];
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const uint32_t rgb = PaletteColour(*canvas_palette, canvas_pixels[y][x]);
-      // ImageData's bytes are R, G, B, A in memory order.
-      *out++ = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
-    }
+// The palette's colours as the canvas's pixels, for each colour number.
+uint32_t canvas_colours[256];
+bool canvas_colours_made = false;
+
+void MakeCanvasColours() {
+  for (unsigned c = 0; c < 256; ++c) {
+    const uint32_t rgb = PaletteColour(*canvas_palette, c);
+    // ImageData's bytes are R, G, B, A in memory order.
+    canvas_colours[c] = 0xFF000000U | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
   }
+  canvas_colours_made = true;
+}
+
+// The page's picture box: the frame itself, or scaled to the box.
+CanvasScaler canvas_scaler(kScreenWidth, kScreenHeight);
+
+// The frame's rows first to last - 1 to the canvas, as the canvas's rows
+// they reach.
+void Present(int first, int last, bool show) {
+  if (!canvas_colours_made) MakeCanvasColours();
+  if (!canvas_scaler.smooth()) {
+    // Rows the scaled canvas took in the meantime are made here too.
+    if (!canvas_rgba_made) {
+      first = 0;
+      last = kScreenHeight;
+      canvas_rgba_made = true;
+    }
+    if (last > first) {
+      ToCanvasColours(&canvas_pixels[first][0], static_cast<size_t>(last - first) * kScreenWidth, canvas_colours,
+                      &canvas_rgba[first * kScreenWidth]);
+    }
+    page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), kScreenWidth, first, last, show ? 1 : 0);
+    return;
+  }
+  canvas_rgba_made = false;
+  const auto [top, bottom] = canvas_scaler.Scale(&canvas_pixels[0][0], canvas_colours, first, last);
+  const int bytes = canvas_scaler.width() * canvas_scaler.height() * static_cast<int>(sizeof(uint32_t));
+  page_show_canvas(canvas_scaler.pixels(), bytes, canvas_scaler.width(), top, bottom, show ? 1 : 0);
 }
 
 void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
@@ -82,8 +116,7 @@ void ShowPixels(const uint8_t (&pixels)[kScreenHeight][kScreenWidth]) {
   }
   canvas_filled = true;
   for (int y = first; y < last; ++y) std::memcpy(canvas_pixels[y], pixels[y], kScreenWidth);
-  ToCanvas(first, last);
-  page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), first, last);
+  Present(first, last, true);
 }
 
 void AppendEscaped(std::string& html, uint8_t byte) {
@@ -142,9 +175,15 @@ void Dump(const ProgramEnd& end, const Frame& frame) {
 
 void SetCanvasPalette(const Palette& palette) {
   canvas_palette = &palette;
+  MakeCanvasColours();
+  canvas_rgba_made = false;
   if (!canvas_filled) return;
-  ToCanvas(0, kScreenHeight);
-  page_show_canvas(canvas_rgba, static_cast<int>(sizeof canvas_rgba), 0, kScreenHeight);
+  Present(0, kScreenHeight, true);
+}
+
+void SetCanvasSize(int width, int height, int up) {
+  canvas_scaler.Resize(width, height, up);
+  if (canvas_filled) Present(0, kScreenHeight, false);
 }
 
 void ShowInPage(const Frame& frame) {

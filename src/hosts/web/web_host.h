@@ -80,4 +80,10 @@ void ShowInPage(const Frame& frame);
 // The canvas's colours: the frame on it is painted again in them.
 void SetCanvasPalette(const Palette& palette);
 
+// The canvas's size in pixels, as the page laid it out: width x height by
+// sharp bilinear scaling from whole multiple `up`, or 0 x 0 for the screen
+// itself (which the browser scales by whole pixels). The frame on it is
+// painted again.
+void SetCanvasSize(int width, int height, int up);
+
 }  // namespace platform::web

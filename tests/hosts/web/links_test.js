@@ -118,8 +118,10 @@ test('a long link (2,500 keys, over 16 KB) opens where the page is served, in it
   assert.ok(query.length > 16 * 1024, `${query.length} bytes`);
   const expected = web.runner({ seed: 5, keys });
   for (const link of [browser.url + query, browser.url + '#' + query.slice(1)]) {
+    // Served whole, or found unchanged since an earlier visit (the worker,
+    // registered once a first screen shows, may not serve it yet).
     const response = await page.goto(link);
-    assert.strictEqual(response.status(), 200, link.slice(0, 40));
+    assert.ok([200, 304].includes(response.status()), `${link.slice(0, 40)}: ${response.status()}`);
     await page.waitForSelector('#report');
     web.assertSameAsRunner(await web.readDump(page), expected);
   }

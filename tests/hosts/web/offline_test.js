@@ -127,6 +127,31 @@ describe('a file that can\'t be fetched', () => {
   }
 });
 
+// A server that names the module otherwise than application/wasm: the
+// browser can't compile it as it streams, and the page takes its whole
+// bytes instead.
+test('a module served as application/octet-stream still plays', async () => {
+  const browser = await web.setUp();
+  try {
+    const page = await browser.newPage();
+    const bytes = fs.readFileSync(path.join(web.options.site, 'minefield.wasm'));
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname.endsWith('/minefield.wasm')) {
+        request.respond({ status: 200, contentType: 'application/octet-stream', body: bytes });
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(browser.url);
+    await web.waitForFrames(page, 0);
+    // The failed streaming compile the browser reported is the one this test made.
+    page.consoleErrors.length = 0;
+  } finally {
+    await browser.close();
+  }
+});
+
 describe('installed', () => {
   let browser;
   before(async () => { browser = await web.setUp(); });

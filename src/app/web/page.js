@@ -150,10 +150,11 @@ function endInWords(status, noGraphics) {
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
   if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
-    // The picture the game opened last: the one a run-time error is about.
+    // The picture the game opened last (it opens only pictures): the one a
+    // run-time error is about.
     const opened = prepared ? Module.UTF8ToString(Module._minefield_opened_file()) : '';
-    return isPicture(opened) ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
-                             : 'The game stopped: a picture could not be read.';
+    return opened ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
+                  : 'The game stopped: a picture could not be read.';
   }
   return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
 }

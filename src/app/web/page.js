@@ -131,6 +131,13 @@ function announce(line) {
   document.body.dataset.said = String(Number(document.body.dataset.said || 0) + 1);
 }
 
+// The board's end in words beside the picture, and to the screen reader;
+// empty at the next deal.
+function endWords(text) {
+  byId('board-end').textContent = text;
+  if (text) announce(text);
+}
+
 // What the run plays, as the module read the query.
 function playing(watching) {
   setStatus(watching ? 'Watching the session…' : 'Replaying the link…');
@@ -283,6 +290,7 @@ async function droppedSession() {
 // dropped session to watch.
 function run(live, watch = '') {
   ended.style.display = 'none';
+  endWords('');
   document.body.classList.remove('ended');
   output.textContent = '';
   delete document.body.dataset.status;
@@ -398,7 +406,7 @@ globalThis.MinefieldPage = {
       for (const args of dumpsWaiting.splice(0)) dump(...args);
     });
   },
-  announce, sleep, standardOutput, replayDry, playing, finished, error, sessionText, watchDone,
+  announce, endWords, sleep, standardOutput, replayDry, playing, finished, error, sessionText, watchDone,
 };
 
 const Module = {

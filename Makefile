@@ -104,7 +104,7 @@ deb:
 # helpers), but only what the benchmarks run is built.
 BENCH_BUILD ?= $(PLAY_BUILD)
 BENCH_TARGETS = minefield_game minefield-replay minefield-player artgen bare_window first_frame xwindow \
-	bench_frame bench_game bench_history bench_picture bench_runner bench_session bench_summary bench_terminal
+	bench_frame bench_game bench_history bench_picture bench_runner bench_screen_words bench_session bench_summary bench_terminal
 ## bench: every benchmark on the Release build, the native ones and the page's
 bench: web
 	@scripts/install-deps test

@@ -19,11 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/record_file.h"
-#include "dos/run.h"
-#include "hosts/headless/headless_host.h"
+#include "arrow_frames.h"
 #include "hosts/sdl/frame.h"
-#include "shell/program.h"
 
 namespace {
 
@@ -31,44 +28,9 @@ using platform::sdl::FramePainter;
 using platform::sdl::ScreenPixels;
 using platform::sdl::ScreenRect;
 
-struct Shown {
-  ScreenPixels pixels;
-  uint8_t drawn_rows[kScreenHeight];
-};
+using bench::Shown;
 
-// Keeps every graphics frame the game hands over.
-class FrameRecorder : public platform::HeadlessHost {
- public:
-  using HeadlessHost::HeadlessHost;
-  std::vector<Shown> frames;
-  void ShowFrame(const platform::Frame& frame) override {
-    if (frame.pixels == nullptr) return;
-    Shown& shown = frames.emplace_back();
-    std::memcpy(shown.pixels, *frame.pixels, sizeof shown.pixels);
-    std::memcpy(shown.drawn_rows, frame.drawn_rows, sizeof shown.drawn_rows);
-  }
-};
-
-// The frames of 200 arrow keys on the 30x16 board, the frame before them
-// first.
-const std::vector<Shown>& ArrowFrames() {
-  static const std::vector<Shown> frames = [] {
-    std::string keys = "Enter | Enter | Down Down Enter |";
-    for (int round = 0; round < 4; ++round) {
-      for (const char* key : {"Right", "Down", "Left", "Up"}) {
-        for (int i = 0; i < (key[0] == 'R' || key[0] == 'L' ? 15 : 10); ++i) keys += std::string(" ") + key + " |";
-      }
-    }
-    std::string error;
-    FrameRecorder host(*platform::ParseKeyScript(keys, error));
-    platform::SetFileFolders({MINEFIELD_ART_DIR});
-    platform::RunProgram(host, MinefieldProgram);
-    platform::SetFileFolders({"."});
-    if (host.frames.size() < 203) throw std::runtime_error("the game did not take the arrows");
-    return std::vector<Shown>(host.frames.end() - 201, host.frames.end());
-  }();
-  return frames;
-}
+const std::vector<Shown>& ArrowFrames() { return bench::ArrowFrames(MINEFIELD_ART_DIR); }
 
 SDL_Surface* WindowLikeSurface(int w, int h, uint32_t format = SDL_PIXELFORMAT_RGB888) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, format);

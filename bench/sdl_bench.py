@@ -31,7 +31,8 @@ results, when scripts/bench has written them, beside their floor.
 BENCH_ROUNDS (5) rounds on each desktop of BENCH_DESKTOPS
 ("1024x768 1920x1080": the game's window at 1x and 2x); BENCH_WAIT seconds
 (1) on each waiting screen; BENCH_GAME another game's binary
-(one built from an older version, for figures before and after). Standard library only; needs Xvfb, openbox,
+(one built from an older version); BENCH_BEFORE an older game's binary
+measured in the same rounds, its figures beside the game's. Standard library only; needs Xvfb, openbox,
 xdotool and tmux. The table's rows also go to BUILD/bench/figures/window.json
 for the table scripts/bench prints last (bench/table.py).
 
@@ -57,6 +58,10 @@ import e2e  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build')
 game = os.environ.get('BENCH_GAME') or os.path.join(build, 'src', 'app', 'minefield')
+# Another build of the game measured in the same rounds, taking turns: its
+# medians are printed beside each figure, for before and after a change.
+before = os.environ.get('BENCH_BEFORE') or None
+games = [(game, 'game')] + ([(before, 'before')] if before else [])
 bare = os.path.join(build, 'bench', 'bare_window')
 first_frame_tool = os.path.join(build, 'bench', 'first_frame')
 xwindow = os.path.join(build, 'tests', 'e2e', 'xwindow')
@@ -71,7 +76,7 @@ WATCH_KEYS = 200
 for tool in ('Xvfb', 'openbox', 'xdotool', 'xprop', 'tmux'):
     if shutil.which(tool) is None:
         sys.exit('sdl_bench: %s is missing (scripts/install-deps installs it)' % tool)
-for path in (game, bare, first_frame_tool, xwindow):
+for path in [game, bare, first_frame_tool, xwindow] + ([before] if before else []):
     if not os.access(path, os.X_OK):
         sys.exit('sdl_bench: %s is not built' % path)
 
@@ -338,28 +343,32 @@ def note_waiting(desktop, who, screen, pid):
     record(desktop.size, 'wakeups ' + screen, who, woken)
 
 
-def game_round(desktop):
-    pid, ms, cpu, size = desktop.start('Minefield', [game], art)
-    desktop.window_size = desktop.window_size or size
-    record(desktop.size, 'first frame', 'game', ms)
-    record(desktop.size, 'first frame cpu', 'game', cpu)
+def game_round(desktop, program=None, who='game'):
+    """The game's figures; program and who: another build's (BENCH_BEFORE),
+    recorded as who."""
+    program = program or game
+    pid, ms, cpu, size = desktop.start('Minefield', [program], art)
+    if who == 'game':
+        desktop.window_size = desktop.window_size or size
+    record(desktop.size, 'first frame', who, ms)
+    record(desktop.size, 'first frame cpu', who, cpu)
     window = desktop.focus('Minefield')
     time.sleep(0.3)
-    note_waiting(desktop, 'game', 'splash', pid)
+    note_waiting(desktop, who, 'splash', pid)
     desktop.keys('Return')
     time.sleep(0.3)
-    note_waiting(desktop, 'game', 'main menu', pid)
+    note_waiting(desktop, who, 'main menu', pid)
     desktop.keys('Down', 'Return')
     time.sleep(0.3)
-    note_waiting(desktop, 'game', 'help page', pid)
+    note_waiting(desktop, who, 'help page', pid)
     desktop.keys('Return')  # read by the main menu too: the level menu
     time.sleep(0.3)
     desktop.keys('Down', 'Down', 'Return')  # 30 x 16
     time.sleep(0.4)
-    record(desktop.size, 'per key', 'game', per_key_ms(desktop, pid))
+    record(desktop.size, 'per key', who, per_key_ms(desktop, pid))
     desktop.pid = pid
-    record(desktop.size, 'resize', 'game', resize_ms(desktop, window, size))
-    record(desktop.size, 'F11', 'game', f11_ms(desktop, window, size))
+    record(desktop.size, 'resize', who, resize_ms(desktop, window, size))
+    record(desktop.size, 'F11', who, f11_ms(desktop, window, size))
     # Open cells until the game ends, a mine or a win.
     strip = desktop.message_strip(window)
     for step in range(480):
@@ -369,15 +378,15 @@ def game_round(desktop):
             break
         desktop.keys('Down' if step % 29 == 28 else 'Right')
     time.sleep(0.3)
-    note_waiting(desktop, 'game', 'end of a game', pid)
-    record(desktop.size, 'peak memory', 'game', peak_memory_mib(pid))
+    note_waiting(desktop, who, 'end of a game', pid)
+    record(desktop.size, 'peak memory', who, peak_memory_mib(pid))
     gone(pid)
 
     # The closing screen waits on a terminal: the game in tmux.
     socket = 'minefield-bench-%d' % os.getpid()
     tmux = ['tmux', '-L', socket, '-f', '/dev/null']
     subprocess.run(tmux + ['new-session', '-d', '-c', art, '-x', '100', '-y', '40',
-                           'DISPLAY=%s XDG_STATE_HOME=%s exec %s' % (desktop.display, desktop.state, game)],
+                           'DISPLAY=%s XDG_STATE_HOME=%s exec %s' % (desktop.display, desktop.state, program)],
                    check=True)
     try:
         pane_pid = int(subprocess.run(tmux + ['display-message', '-p', '#{pane_pid}'], capture_output=True,
@@ -387,7 +396,7 @@ def game_round(desktop):
         time.sleep(0.3)
         desktop.keys('Down', 'Down', 'Return')
         time.sleep(0.5)
-        note_waiting(desktop, 'game', 'closing screen', pane_pid)
+        note_waiting(desktop, who, 'closing screen', pane_pid)
     finally:
         subprocess.run(tmux + ['kill-server'], stderr=subprocess.DEVNULL)
 
@@ -414,10 +423,11 @@ def bare_round(desktop):
 def cold_round(desktop):
     """The first frame of each program with its files dropped from the
     page cache just before."""
-    drop_from_cache(game, [art])
-    pid, ms, _, _ = desktop.start('Minefield', [game], art)
-    record(desktop.size, 'cold first frame', 'game', ms)
-    gone(pid)
+    for program, who in games:
+        drop_from_cache(program, [art])
+        pid, ms, _, _ = desktop.start('Minefield', [program], art)
+        record(desktop.size, 'cold first frame', who, ms)
+        gone(pid)
     width, height = desktop.window_size
     drop_from_cache(bare)
     pid, ms, _, _ = desktop.start('bare window', [bare, str(width), str(height)], build)
@@ -454,9 +464,10 @@ def watch_round(desktop):
     the board's drawing before them left out."""
     session = os.path.join(desktop.state, 'watch-session')
     watch_session(session)
-    pid, _, _, _ = desktop.start('Minefield', [game, '--no-record', '--watch', session], art)
-    record(desktop.size, 'watch per key', 'game', playback_ms(pid, 0.3 + WATCH_PAUSE_MS / 1000.0))
-    gone(pid)
+    for program, who in games:
+        pid, _, _, _ = desktop.start('Minefield', [program, '--no-record', '--watch', session], art)
+        record(desktop.size, 'watch per key', who, playback_ms(pid, 0.3 + WATCH_PAUSE_MS / 1000.0))
+        gone(pid)
     width, height = desktop.window_size
     pid, _, _, _ = desktop.start('bare window', [bare, str(width), str(height), '--playback', str(WATCH_KEYS),
                                                  str(WATCH_EVERY_MS), str(300 + WATCH_PAUSE_MS)], build)
@@ -473,7 +484,8 @@ def print_table(desktops):
     """Prints the table and writes its rows for bench/table.py."""
     print(__doc__.split('\n\n')[1].replace('\n', ' ').strip())
     print()
-    print('%-48s %12s %12s %7s   %s' % ('', 'minefield', 'bare window', 'ratio', 'goal'))
+    print('%-48s %12s %12s %7s   %s%s' % ('', 'minefield', 'bare window', 'ratio', 'goal',
+                                          '' if before is None else '   (before: BENCH_BEFORE, same rounds)'))
     rows = []
     for desktop in desktops:
         w, h = desktop.window_size
@@ -488,7 +500,11 @@ def print_table(desktops):
             ratio = ('%.2fx' % (g / b)) if b else ''
             text, met = goal(g, b) if goal is not None else ('', None)
             verdict = '%s: %s' % (text, 'met' if met else 'NOT met') if goal is not None else ''
-            print('  %-46s %12s %12s %7s   %s' % (label, cell(g), cell(b), ratio, verdict))
+            earlier = ''
+            if before is not None:
+                e = median(desktop.size, name, 'before')
+                earlier = '   (before: %s%s)' % (cell(e), (', %.2fx' % (e / b)) if b and e is not None else '')
+            print('  %-46s %12s %12s %7s   %s%s' % (label, cell(g), cell(b), ratio, verdict, earlier))
             if goal is not None:
                 rows.append({'section': section, 'figure': label, 'game': cell(g), 'reference': cell(b),
                              'ratio': ratio, 'goal': text, 'met': met})
@@ -509,6 +525,8 @@ try:
         desktops.append(desktop)
         for _ in range(ROUNDS):
             game_round(desktop)
+            if before is not None:
+                game_round(desktop, before, 'before')
             bare_round(desktop)
             cold_round(desktop)
             watch_round(desktop)

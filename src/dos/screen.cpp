@@ -14,11 +14,11 @@ namespace platform {
 ScreenState Screen;
 
 void ResetScreen() {
-  std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  if (Screen.written) std::memset(Screen.pixels, 0, sizeof Screen.pixels);
   MarkAllRowsDrawn();
   Screen.colour = 15;
   Screen.open = false;
-  Screen.blank = true;
+  Screen.written = false;
 }
 
 void MarkAllRowsDrawn() { std::memset(Screen.drawn_rows, 1, sizeof Screen.drawn_rows); }
@@ -45,8 +45,8 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   (void)path;
   if (Screen.open) return;
   // The program's first opening finds the screen as the reset cleared it.
-  if (!Screen.blank) std::memset(Screen.pixels, 0, sizeof Screen.pixels);
-  Screen.blank = false;
+  if (Screen.written) std::memset(Screen.pixels, 0, sizeof Screen.pixels);
+  Screen.written = true;
   platform::MarkAllRowsDrawn();
   Screen.colour = 15;
   Screen.open = platform::CurrentHost().OpenScreen();

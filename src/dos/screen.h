@@ -14,11 +14,13 @@ struct ScreenState {
   uint8_t drawn_rows[kScreenHeight];
   uint8_t colour;
   bool open;
-  // Every pixel 0, as ResetScreen left them, and the screen not opened
-  // since: nothing draws on a closed screen, so InitGraph need not clear it
-  // again. Whatever writes pixels itself while the screen is closed sets
-  // this false.
-  bool blank;
+  // Some pixel may not be 0: the screen was opened since ResetScreen last
+  // cleared it (nothing draws on a closed screen), or whatever writes pixels
+  // itself while the screen is closed set this. False at the start, when the
+  // static pixels are all 0, so the first reset and the first opening leave
+  // their pages alone: touched before the window's libraries start a process
+  // of their own, each page would be copied on the next write.
+  bool written;
 };
 extern ScreenState Screen;
 void ResetScreen();

@@ -120,6 +120,31 @@ TEST(Screen, ReopenedScreenOpensBlack) {
   EXPECT_EQ(black_at_opening, (std::vector<size_t>{kScreenWidth * kScreenHeight, kScreenWidth * kScreenHeight}));
 }
 
+// A run opens a black screen whatever the one before left: drawn on and
+// still open, drawn on and closed, or pixels written while it was closed.
+TEST(Screen, EveryRunOpensBlackWhateverTheRunBeforeLeft) {
+  const auto black_at_opening = [] {
+    size_t black = 0;
+    RunWithScreen([&] { black = PixelsOf(0).size(); });
+    return black;
+  };
+  const size_t all = size_t{kScreenWidth} * kScreenHeight;
+  RunWithScreen([] {
+    SetColor(12);
+    Line(0, 5, 639, 5);
+  });
+  EXPECT_EQ(black_at_opening(), all) << "after a run that left its screen open";
+  RunWithScreen([] {
+    SetColor(12);
+    Line(0, 5, 639, 5);
+    CloseGraph();
+  });
+  EXPECT_EQ(black_at_opening(), all) << "after a run that closed its screen";
+  platform::Screen.pixels[7][7] = 9;
+  platform::Screen.written = true;
+  EXPECT_EQ(black_at_opening(), all) << "after pixels written with the screen closed";
+}
+
 TEST(Screen, PutPixelStoresColourNumbersAsGiven) {
   RunWithScreen([] {
     SetColor(2);

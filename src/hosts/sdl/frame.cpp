@@ -3,6 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define MINEFIELD_SSSE3 1
@@ -27,33 +33,100 @@ FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels
   return {(surface_width - width) / 2, (surface_height - height) / 2, width, height, up, false};
 }
 
-// The first and the last column where two rows differ, eight at a time.
-static int FirstDifference(const uint8_t* was, const uint8_t* is) {
-  int x = 0;
-  for (; x + 8 <= kScreenWidth; x += 8) {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    std::memcpy(&a, was + x, 8);
-    std::memcpy(&b, is + x, 8);
-    if (a != b) break;
-  }
-  while (was[x] == is[x]) ++x;
-  return x;
+// The first and the last column where two rows differ; false when they are
+// the same. Sixteen columns at a time, from each end.
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 at was and is are the same.
+static inline int SameBytes(const uint8_t* was, const uint8_t* is) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(is))));
 }
 
-static int LastDifference(const uint8_t* was, const uint8_t* is) {
-  int x = kScreenWidth;
-  for (; x >= 8; x -= 8) {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    std::memcpy(&a, was + x - 8, 8);
-    std::memcpy(&b, is + x - 8, 8);
-    if (a != b) break;
+// Whether the 64 bytes at was and is are all the same.
+static inline bool Same64(const uint8_t* was, const uint8_t* is) {
+  __m128i same = _mm_set1_epi8(-1);
+  for (int k = 0; k < 64; k += 16) {
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + k)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(is + k))));
   }
-  do {
-    --x;
-  } while (was[x] == is[x]);
-  return x;
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& last) {
+  static_assert(kScreenWidth % 64 == 0);
+  int x = 0;
+  while (x < kScreenWidth && Same64(was + x, is + x)) x += 64;
+  if (x == kScreenWidth) return false;
+  int same = 0;
+  while ((same = SameBytes(was + x, is + x)) == 0xFFFF) x += 16;
+  first = x + __builtin_ctz(static_cast<unsigned>(~same) & 0xFFFFU);
+  // The 64 bytes with the first difference differ: the search from the
+  // right ends there at the latest.
+  x = kScreenWidth - 64;
+  while (Same64(was + x, is + x)) x -= 64;
+  x += 48;
+  while ((same = SameBytes(was + x, is + x)) == 0xFFFF) x -= 16;
+  last = x + 31 - __builtin_clz(static_cast<unsigned>(~same) & 0xFFFFU);
+  return true;
+}
+#endif
+#if defined(__x86_64__)
+#define MINEFIELD_AVX2 1
+// Bit i set where byte i of the 32 at was and is are the same.
+__attribute__((target("avx2"))) static inline uint32_t SameBytes32(const uint8_t* was, const uint8_t* is) {
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(was)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is)))));
+}
+
+__attribute__((target("avx2"))) static inline bool Same64Avx2(const uint8_t* was, const uint8_t* is) {
+  const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(was)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is)));
+  const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + 32)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(is + 32)));
+  return _mm256_movemask_epi8(_mm256_and_si256(low, high)) == -1;
+}
+
+// Differences, 32 columns at a time.
+__attribute__((target("avx2"))) static bool DifferencesAvx2(const uint8_t* was, const uint8_t* is, int& first,
+                                                            int& last) {
+  int x = 0;
+  while (x < kScreenWidth && Same64Avx2(was + x, is + x)) x += 64;
+  if (x == kScreenWidth) return false;
+  uint32_t same = 0;
+  while ((same = SameBytes32(was + x, is + x)) == 0xFFFFFFFFU) x += 32;
+  first = x + __builtin_ctz(~same);
+  x = kScreenWidth - 64;
+  while (Same64Avx2(was + x, is + x)) x -= 64;
+  x += 32;
+  while ((same = SameBytes32(was + x, is + x)) == 0xFFFFFFFFU) x -= 32;
+  last = x + 31 - __builtin_clz(~same);
+  return true;
+}
+
+static bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+#if !defined(__SSE2__)
+static bool Differences(const uint8_t* was, const uint8_t* is, int& first, int& last) {
+  if (std::memcmp(was, is, kScreenWidth) == 0) return false;
+  int x = 0;
+  while (was[x] == is[x]) ++x;
+  first = x;
+  x = kScreenWidth - 1;
+  while (was[x] == is[x]) --x;
+  last = x;
+  return true;
+}
+#endif
+
+// Whether eight marks in a row are all clear.
+static inline bool Zero8(const uint8_t* marks) {
+  uint64_t word = 0;
+  std::memcpy(&word, marks, 8);
+  return word == 0;
 }
 
 void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uint8_t* rows,
@@ -63,12 +136,22 @@ void ChangedParts(const ScreenPixels& before, const ScreenPixels& now, const uin
   constexpr int kJoinGap = 4;
   parts.clear();
   for (int y = 0; y < kScreenHeight; ++y) {
-    if (rows != nullptr && rows[y] == 0) continue;
-    const uint8_t* was = before[y];
-    const uint8_t* is = now[y];
-    if (std::memcmp(was, is, kScreenWidth) == 0) continue;
-    const int left = FirstDifference(was, is);
-    const int right = LastDifference(was, is);
+    if (rows != nullptr && rows[y] == 0) {
+      // A key's frame marks a few rows of 480: the others are passed over
+      // by the word.
+      while (y + 8 <= kScreenHeight && Zero8(rows + y)) y += 8;
+      if (y == kScreenHeight) break;
+      if (rows[y] == 0) continue;
+    }
+    int left = 0;
+    int right = 0;
+#if MINEFIELD_AVX2
+    if (HasAvx2() ? !DifferencesAvx2(before[y], now[y], left, right) : !Differences(before[y], now[y], left, right)) {
+      continue;
+    }
+#else
+    if (!Differences(before[y], now[y], left, right)) continue;
+#endif
     if (!parts.empty() && y - (parts.back().y + parts.back().h) <= kJoinGap) {
       ScreenRect& part = parts.back();
       const int x0 = std::min(part.x, left);
@@ -170,6 +253,55 @@ __attribute__((target("ssse3"))) int SixteenColours(const uint8_t* in, int n, co
   }
   return i;
 }
+
+#if MINEFIELD_AVX2
+// The fewest pixels of a row that ThirtyTwoColours is called for.
+constexpr int kWideRun = 128;
+
+// SixteenColours, thirty-two at a time: the same lookups in both halves of
+// the registers, whose pixels come out by halves and are put in order.
+__attribute__((target("avx2"))) int ThirtyTwoColours(const uint8_t* in, int n, const uint8_t (*planes)[16],
+                                                     uint32_t* out, int copies) {
+  __m256i plane[4];
+  for (int b = 0; b < 4; ++b) {
+    plane[b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(planes[b])));
+  }
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0xF0));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i first_four = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i last_four = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(index, high), zero)) != -1) break;
+    const __m256i b0 = _mm256_shuffle_epi8(plane[0], index);
+    const __m256i b1 = _mm256_shuffle_epi8(plane[1], index);
+    const __m256i b2 = _mm256_shuffle_epi8(plane[2], index);
+    const __m256i b3 = _mm256_shuffle_epi8(plane[3], index);
+    const __m256i low01 = _mm256_unpacklo_epi8(b0, b1);
+    const __m256i low23 = _mm256_unpacklo_epi8(b2, b3);
+    const __m256i high01 = _mm256_unpackhi_epi8(b0, b1);
+    const __m256i high23 = _mm256_unpackhi_epi8(b2, b3);
+    // Pixels 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+    const __m256i q0 = _mm256_unpacklo_epi16(low01, low23);
+    const __m256i q1 = _mm256_unpackhi_epi16(low01, low23);
+    const __m256i q2 = _mm256_unpacklo_epi16(high01, high23);
+    const __m256i q3 = _mm256_unpackhi_epi16(high01, high23);
+    const __m256i pixels[4] = {_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q2, q3, 0x20),
+                               _mm256_permute2x128_si256(q0, q1, 0x31), _mm256_permute2x128_si256(q2, q3, 0x31)};
+    auto* to = reinterpret_cast<__m256i*>(out + copies * i);
+    if (copies == 1) {
+      for (int k = 0; k < 4; ++k) _mm256_storeu_si256(to + k, pixels[k]);
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        _mm256_storeu_si256(to + 2 * k, _mm256_permutevar8x32_epi32(pixels[k], first_four));
+        _mm256_storeu_si256(to + 2 * k + 1, _mm256_permutevar8x32_epi32(pixels[k], last_four));
+      }
+    }
+  }
+  return i;
+}
+#endif
 
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
@@ -277,8 +409,12 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
       const uint8_t* in = row + sx;
       const int n = x1 - x0;
       int i = 0;
+#if MINEFIELD_AVX2
+      // Worth its set-up on long runs only (a key's parts are a cell wide).
+      if (n >= kWideRun && HasAvx2()) i = ThirtyTwoColours(in, n, planes_, out, 1);
+#endif
 #if MINEFIELD_SSSE3
-      if (HasSsse3()) i = SixteenColours(in, n, planes_, out, 1);
+      if (HasSsse3()) i += SixteenColours(in + i, n - i, planes_, out + i, 1);
 #endif
       // Eight screen pixels at a time, as four pairs, while all are of the
       // 16 colours; any other colour number one by one.
@@ -301,8 +437,11 @@ SDL_Rect FramePainter::PaintWholePart(SDL_Surface* surface, const ScreenPixels& 
       const int pixels_in = (x1 - x0) / 2;
       const uint8_t* in = row + sx;
       int i = 0;
+#if MINEFIELD_AVX2
+      if (pixels_in >= kWideRun && HasAvx2()) i = ThirtyTwoColours(in, pixels_in, planes_, out, 2);
+#endif
 #if MINEFIELD_SSSE3
-      if (HasSsse3()) i = SixteenColours(in, pixels_in, planes_, out, 2);
+      if (HasSsse3()) i += SixteenColours(in + i, pixels_in - i, planes_, out + 2 * i, 2);
 #endif
       for (; i + 2 <= pixels_in; i += 2) {
         if (((in[i] | in[i + 1]) & 0xF0) == 0) {

@@ -23,6 +23,25 @@ constexpr ButtonAction kButtons[] = {
 
 }  // namespace
 
+// How long after the first look the controllers start.
+constexpr int32_t kOpenDelayMilliseconds = 250;
+
+void PointerInput::OpenWhenDue(bool at_once) {
+  if (asked_) return;
+  const uint32_t now = SDL_GetTicks();
+  if (!due_set_) {
+    due_set_ = true;
+    due_ = now + kOpenDelayMilliseconds;  // wraps with SDL's ticks, as meant
+  }
+  if (at_once || MsToOpen() == 0) Open();
+}
+
+int PointerInput::MsToOpen() const {
+  if (asked_ || !due_set_) return -1;
+  // SDL's ticks wrap after 49 days: the signed difference stays right.
+  return std::max(0, static_cast<int>(static_cast<int32_t>(due_ - SDL_GetTicks())));
+}
+
 void PointerInput::Open() {
   if (asked_) return;
   asked_ = true;
@@ -38,6 +57,7 @@ void PointerInput::Close() {
   if (opened_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   opened_ = false;
   asked_ = false;
+  due_set_ = false;
 }
 
 void PointerInput::BeginLook(KeyWait how) { presses_.BeginLook(how); }

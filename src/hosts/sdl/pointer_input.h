@@ -21,11 +21,16 @@ class PointerInput {
   PointerInput(const PointerInput&) = delete;
   PointerInput& operator=(const PointerInput&) = delete;
 
-  // Starts SDL's game controllers, once, at the first look after the window
-  // showed its first frame (the subsystem and its device scan would cost
-  // the start, and nothing can press a pad before a look); the controllers
-  // plugged in come as events.
-  void Open();
+  // Starts SDL's game controllers, once, a moment after the first look
+  // (the window has shown its first frame by then): the subsystem's start
+  // loads a library, scans the devices and reads the controllers' table,
+  // which would compete with the display drawing that frame, and nobody
+  // presses a pad in the first quarter second. at_once: at this look. The
+  // controllers plugged in come as events.
+  void OpenWhenDue(bool at_once);
+  // Milliseconds until OpenWhenDue starts them, 0 when due, -1 when they
+  // are started or the first look is still to come.
+  int MsToOpen() const;
   void Close();
   // Whether a controller is open: its events don't wake a wait on the
   // display's connection, so a look polls SDL now and then.
@@ -42,13 +47,16 @@ class PointerInput {
   int MsToNextRepeat() const;
 
  private:
+  void Open();
   void UpdateHeld();
 
   PointerPresses presses_;
   std::vector<SDL_GameController*> pads_;
   PadRepeat repeat_;
   bool opened_ = false;
-  bool asked_ = false;  // Open has tried: a failed start is not tried again each look
+  bool asked_ = false;    // Open has tried: a failed start is not tried again each look
+  bool due_set_ = false;  // the first look has come, and set due_
+  uint32_t due_ = 0;      // SDL's ticks when the controllers start
 };
 
 }  // namespace platform::sdl

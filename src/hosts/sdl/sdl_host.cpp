@@ -140,10 +140,15 @@ void SdlHost::DrainEvents() {
 void SdlHost::WaitOnDisplayConnection(int timeout_ms, bool until_key) {
   if (window_.touched_display) DrainEvents();
   while (!KeyWaiting()) {
+    int wait = PadTimeout(timeout_ms);
+    if (const int open_in = input_.MsToOpen(); open_in >= 0) wait = wait < 0 ? open_in : std::min(wait, open_in);
     pollfd ready[2] = {{window_.display_fd(), POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    const int found = poll(ready, WakeFd() >= 0 ? 2 : 1, PadTimeout(timeout_ms));
+    const int found = poll(ready, WakeFd() >= 0 ? 2 : 1, wait);
     if (WakeFd() >= 0 && ready[1].revents != 0) DrainWakePipe();
-    if ((found > 0 && ready[0].revents != 0) || input_.has_pads()) DrainEvents();
+    const bool pads_start = input_.MsToOpen() == 0;
+    // The controllers plugged in come as events in SDL's queue alone.
+    if (pads_start) input_.OpenWhenDue(false);
+    if ((found > 0 && ready[0].revents != 0) || input_.has_pads() || pads_start) DrainEvents();
     input_.Repeat();
     if (!until_key) break;
   }
@@ -191,7 +196,7 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
     if (how != KeyWait::Block) return true;
     if (!terminal_.may_have_input()) {
       Report("the game waits for a key, but there is no window or terminal to type it in");
-      throw ProgramEnded{{1, false}};
+      EndProgram({{1, false}});
     }
     // In the background of a terminal: a key may come once the game is in
     // the foreground, so look again now and then.
@@ -221,7 +226,8 @@ bool SdlHost::WaitForKeys(KeyWait how) {
   if (!window_.is_open()) return WaitOnTerminal(how);
   const bool block = how == KeyWait::Block;
   if (NoteSignalBreak()) return block;
-  input_.Open();  // once: the first frame is already shown
+  // SDL's own wait can't be woken for them later: there they start now.
+  input_.OpenWhenDue(window_.display_fd() < 0);
   input_.BeginLook(how);
   if (KeyWaiting()) return block;  // the keys of a press made before
   // An idle look waits as a read does: a window event that brings no key

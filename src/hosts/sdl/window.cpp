@@ -115,12 +115,12 @@ void GameWindow::Close() {
   SDL_Quit();
 }
 
-void GameWindow::Repaint(bool surface_changed) {
+void GameWindow::Repaint(bool surface_changed, const ScreenPixels* pixels) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const Painted now{surface, surface->pixels, surface->w, surface->h};
   if (surface_changed || !(now == painted_whole_)) {
-    painter_.PaintWhole(surface, shown_->pixels);
+    painter_.PaintWhole(surface, pixels != nullptr ? *pixels : shown_->pixels);
     painted_whole_ = now;
   }
   SDL_UpdateWindowSurface(window_);
@@ -129,18 +129,22 @@ void GameWindow::Repaint(bool surface_changed) {
 
 void GameWindow::Show(const ScreenPixels& pixels, const uint8_t* drawn_rows) {
   if (!shown_once_) {
-    // The window appears with its first whole frame.
-    std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
+    // The window appears with its first whole frame, painted from the
+    // screen itself; the window's copy is made once it is on its way to the
+    // display, which draws it meanwhile.
     SDL_ShowWindow(window_);
     shown_once_ = true;
-    Repaint(true);
+    Repaint(true, &pixels);
+    std::memcpy(shown_->pixels, pixels, sizeof(ScreenPixels));
     return;
   }
   ChangedParts(shown_->pixels, pixels, drawn_rows, parts_);
   if (parts_.empty()) return;
-  // The rows between a part's changed rows are the same in both.
+  // Only the part's columns: outside them its rows are the same in both.
   for (const ScreenRect& part : parts_) {
-    std::memcpy(shown_->pixels[part.y], pixels[part.y], static_cast<size_t>(part.h) * kScreenWidth);
+    for (int y = part.y; y < part.y + part.h; ++y) {
+      std::memcpy(shown_->pixels[y] + part.x, pixels[y] + part.x, static_cast<size_t>(part.w));
+    }
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;

@@ -25,6 +25,8 @@ class GameWindow {
   // The window and SDL's video go.
   void Close();
   bool is_open() const { return window_ != nullptr; }
+  // SDL's window, null while closed: its surface is what the player sees.
+  SDL_Window* sdl_window() const { return window_; }
 
   // Shows the screen: the first frame whole (the window appears with it),
   // later ones by the part that changed, looking only at the rows marked
@@ -50,8 +52,9 @@ class GameWindow {
  private:
   // The window shown whole: the frame painted into the surface again only
   // when the surface may not hold it (a new size, a new surface); an expose
-  // alone presents what the surface holds.
-  void Repaint(bool surface_changed);
+  // alone presents what the surface holds. pixels: the frame, when the
+  // window's copy doesn't hold it yet.
+  void Repaint(bool surface_changed, const ScreenPixels* pixels = nullptr);
 
   SDL_Window* window_ = nullptr;
   int display_fd_ = -1;

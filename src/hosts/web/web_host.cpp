@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ EM_JS(void, page_dump, (const char* report, const uint8_t* pixels, int bytes, co
 EM_JS(void, page_finished, (int status, int no_graphics), { MinefieldPage.finished(status, no_graphics !== 0); });
 EM_JS(void, page_watch_done, (), { MinefieldPage.watchDone(); });
 EM_JS(void, page_announce, (const char* text), { MinefieldPage.announce(UTF8ToString(text)); });
+EM_JS(void, page_end_words, (const char* text), { MinefieldPage.endWords(UTF8ToString(text)); });
 EM_JS(void, page_playing, (int watching), { MinefieldPage.playing(watching !== 0); });
 // clang-format on
 
@@ -208,7 +210,8 @@ WebHost::~WebHost() {
   watching = false;
 }
 
-WebHost::WebHost(PageRun run) : run_(std::move(run)), player_(std::move(run_.session), run_.seed) {
+WebHost::WebHost(PageRun run)
+    : run_(std::move(run)), player_(std::move(run_.session), run_.seed), start_(std::chrono::steady_clock::now()) {
   ++hosts_running;
   replaying_ = run_.play == PageRun::Play::Link;
   watching = run_.play == PageRun::Play::Watch && !player_.done();
@@ -225,24 +228,41 @@ void WebHost::ShowFrame(const Frame& frame) {
   shown_ = frame;
   // A replay runs at once: only where it stops is shown.
   if (replaying_) return;
+  Show(frame);
+}
+
+void WebHost::Show(const Frame& frame) {
   // Read before it is shown: the page's zoom takes in the end's message.
   const std::vector<std::string> said = words_.Update(CurrentMarks(), frame);
   NoteEndMessage(words_.message_shown());
+  const std::optional<std::string> end = end_words_.Update(words_, look_ms_);
   ShowInPage(frame);
   shown_since_dump_ = true;
   for (const std::string& line : said) page_announce(line.c_str());
+  // After the game's own message, which it puts in words.
+  if (end) page_end_words(end->c_str());
+}
+
+uint64_t WebHost::SinceStart() const {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
 void WebHost::ReplayRanDry() {
   replaying_ = false;
   if (run_.dump) Dump({0, true}, shown_);
-  ShowInPage(shown_);
+  // Where the link stands is read as one frame.
+  Show(shown_);
   page_replay_dry(static_cast<double>(player_.looks_in_all()), run_.played.c_str());
 }
 
 bool WebHost::WaitForKeys(KeyWait how) {
   // On the headless host's rules: a burst at every look, whose keys a poll
   // never finds; dry at a ReadKey or at a second poll that finds nothing.
+  // Each look's moment: a link's keys all come at once, where the page
+  // runs them; a watched session's at their moments in it, which its pace
+  // keeps on the page's clock from the same start.
+  look_ms_ = SinceStart();
   if (replaying_) {
     if (player_.Look() || how == KeyWait::Poll) return false;
     ReplayRanDry();
@@ -252,6 +272,7 @@ bool WebHost::WaitForKeys(KeyWait how) {
   if (watching) {
     while (const int ms = player_.MillisecondsToLook()) page_wait(ms);
     player_.Look();
+    if (player_.last_look() != nullptr) look_ms_ = player_.last_look()->end_ms;
     if (player_.done()) {
       watching = false;
       page_watch_done();
@@ -277,6 +298,7 @@ bool WebHost::WaitForKeys(KeyWait how) {
   // A program that polls again with nothing drawn since waits for a key:
   // the page sleeps until one comes.
   page_wait(how == KeyWait::Block || how == KeyWait::Idle ? -1 : kPollMilliseconds);
+  look_ms_ = SinceStart();
   EndPointerLook();
   // As in the window: keys that came during a poll are there for the next
   // test, and this one found none.

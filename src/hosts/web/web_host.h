@@ -10,6 +10,7 @@
 // it: each look's keys at the moment they came, the session's clock
 // readings; then the keyboard and the clock are the player's. Both are
 // played by a SessionPlayer (session/player.h).
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ class WebHost : public Host {
   // The replay's keys ran dry where the runner would stop: the page shows
   // where the session stands and the player goes on from there.
   void ReplayRanDry();
+  // Shows a frame, read in words: the screen reader's lines, the board's
+  // end beside the picture.
+  void Show(const Frame& frame);
+  // Milliseconds on the page's steady clock since the host began.
+  uint64_t SinceStart() const;
 
   PageRun run_;
   // The link's or the watched session's player; a link's clock stays when
@@ -69,8 +75,11 @@ class WebHost : public Host {
   SessionPlayer player_;
   bool replaying_ = false;  // the link's looks last
   bool shown_since_dump_ = false;
-  Frame shown_;        // the frame handed last
-  ScreenWords words_;  // what the page's screen reader is told
+  Frame shown_;         // the frame handed last
+  ScreenWords words_;   // what the page's screen reader is told
+  EndWords end_words_;  // the board's end beside the picture
+  std::chrono::steady_clock::time_point start_;
+  uint64_t look_ms_ = 0;  // the moment of the look the frames answer, since the start
 };
 
 // Shows a frame in the page: the canvas while graphics is open, else the

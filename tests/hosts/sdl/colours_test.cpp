@@ -53,6 +53,7 @@ TEST(Colours, TheWindowShowsEveryColourNumberAsTheRunnersPictureDoes) {
   for (int c = 0; c < 16; ++c) platform::Screen.pixels[0][c] = static_cast<uint8_t>(c);
   platform::Screen.pixels[0][16] = 16;
   platform::Screen.pixels[0][17] = 255;
+  platform::Screen.written = true;  // for the next run's reset to clear
 
   const std::string png = (std::filesystem::temp_directory_path() / "minefield-colours-test.png").string();
   ASSERT_TRUE(replay::WriteScreenPng(png));

@@ -296,6 +296,43 @@ TEST_F(SdlFrame, ChangedPartsAreTheDifferingRowsAmongThoseMarked) {
   EXPECT_TRUE(parts.empty());
 }
 
+// A row's changed columns are found wherever they lie: at either end of
+// the row, on each side of a boundary of sixteen, within one run of
+// sixteen, one column alone.
+TEST_F(SdlFrame, ChangedPartsFindTheFirstAndLastChangedColumnOfARow) {
+  struct Case {
+    std::vector<int> columns;
+    int x, w;
+  };
+  const Case cases[] = {
+      {{0}, 0, 1},    {{639}, 639, 1},    {{15, 16}, 15, 2},        {{16, 31}, 16, 16},
+      {{5, 9}, 5, 5}, {{0, 639}, 0, 640}, {{17, 47, 300}, 17, 284}, {{624, 623}, 623, 2},
+  };
+  for (const Case& c : cases) {
+    auto now = std::make_unique<Screen>(*screen);
+    for (const int x : c.columns) now->pixels[50][x] = static_cast<uint8_t>(screen->pixels[50][x] ^ 1);
+    std::vector<ScreenRect> parts;
+    platform::sdl::ChangedParts(screen->pixels, now->pixels, nullptr, parts);
+    ASSERT_EQ(parts.size(), 1U) << "first changed column " << c.x;
+    EXPECT_EQ((std::vector<int>{parts[0].x, parts[0].y, parts[0].w, parts[0].h}), (std::vector<int>{c.x, 50, c.w, 1}));
+  }
+}
+
+// A marked row is looked at wherever it lies among unmarked ones, and an
+// unmarked row is passed over even where it differs.
+TEST_F(SdlFrame, ChangedPartsLookAtEachMarkedRowAlone) {
+  auto now = std::make_unique<Screen>(*screen);
+  for (int y = 0; y < kScreenHeight; ++y) now->pixels[y][y % kScreenWidth] ^= 1;
+  for (const int row : {0, 7, 8, 9, 100, 471, 472, 479}) {
+    uint8_t marked[kScreenHeight] = {};
+    marked[row] = 1;
+    std::vector<ScreenRect> parts;
+    platform::sdl::ChangedParts(screen->pixels, now->pixels, marked, parts);
+    ASSERT_EQ(parts.size(), 1U) << "row " << row;
+    EXPECT_EQ((std::vector<int>{parts[0].x, parts[0].y, parts[0].w, parts[0].h}), (std::vector<int>{row, row, 1, 1}));
+  }
+}
+
 // A frame painted by its changed parts over the one before looks exactly
 // like the frame painted whole, at whole and smooth scales alike; outside
 // the parts (and their blended edges) nothing is touched.

@@ -186,6 +186,7 @@ describe('the screen reader', () => {
     const cellColour = (col, row) => board.screen[(208 + 20 * (row - 1) + 10) * 640 + 239 + 20 * (col - 1) + 9];
     assert.deepStrictEqual([cellColour(3, 3), cellColour(2, 3)], [9, 11], 'the 1 in light blue, the 3 in light cyan');
     assert.deepStrictEqual(said, [
+      'The maker\'s logo. Any key goes on.',
       'Menu: entry 1 of 3 marked.',
       'Menu: entry 1 of 3 marked.',
       'A board of 8 by 8 cells.',
@@ -196,6 +197,23 @@ describe('the screen reader', () => {
       'Column 2, row 3: closed.',
       'Opened column 2, row 3: 3 mines around.',
     ]);
+    await page.close();
+  });
+
+  test('is told the help page and the closing screen, its text as words', async () => {
+    const page = await browser.newPage(800, 600);
+    await page.goto(`${browser.url}?seed=100`);
+    await web.waitForFrames(page, 0);
+    const said = () => page.evaluate(() => Array.from(document.querySelectorAll('#reader p'), (p) => p.textContent));
+    for (const key of ['x', 'ArrowDown', 'Enter']) await web.typeKey(page, key);
+    assert.strictEqual((await said()).at(-1), 'The help page. Any key leaves it.');
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) await web.typeKey(page, key);
+    await page.waitForFunction(() => document.body.classList.contains('closing'));
+    const lines = await said();
+    const first = lines.indexOf('The closing screen. Any key ends the game.');
+    assert.ok(first >= 0, `the closing screen told: ${JSON.stringify(lines)}`);
+    assert.deepStrictEqual(lines.slice(first + 1, first + 4),
+                           ['The Minefield port project', 'The best games a Man can get', 'now on the machines of today']);
     await page.close();
   });
 });

@@ -10,7 +10,7 @@ import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
-import { startPointing, zoomToBoard } from './pointing.js';
+import { startGamepads, startPointing, zoomToBoard } from './pointing.js';
 import { layout, showCanvas, showText, startCanvas, startScreen } from './screen.js';
 import { WATCH, WATCH_CACHE, WATCH_CACHED, downloadText, downloadedWords, keepGame, keptGames, lastGameText } from './storage.js';
 
@@ -75,9 +75,23 @@ function showPanel(shown, chosen = false) {
   if (shown) listKeptGames();
 }
 
+// The panel comes once the first screen is painted, not before: the page's
+// first layout, which its scripts wait for, and the first frame's are then
+// the picture's box alone. A page still loading after a moment shows it
+// anyway, to say so. A key that reached the game before either keeps it
+// folded.
+let panelStarted = false;
+
+function startPanel() {
+  if (panelStarted) return;
+  panelStarted = true;
+  showPanel(true);
+}
+
 // A key reached the game: where the link left the game is old news once
 // the player plays.
 function delivered() {
+  panelStarted = true;
   if (session.replayed) {
     session.replayed = false;
     setStatus(helpText());
@@ -145,7 +159,11 @@ function playing(watching) {
 
 function standardOutput(text) { output.textContent += text; }
 
+// The offer is in the panel, shown with it (a link refused before any
+// screen showed).
 function offerNewGame(message) {
+  panelStarted = true;
+  showPanel(true);
   endedText.textContent = message;
   ended.style.display = 'block';
   again.focus();
@@ -189,7 +207,6 @@ function finished(status, noGraphics) {
   document.body.classList.add('ended');
   setStatus('Ended.');
   keep();
-  showPanel(true);
   offerNewGame(endInWords(status, noGraphics));
 }
 
@@ -368,6 +385,13 @@ function start() {
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker(firstScreen);
+  // After the paint of the first screen: a callback before the next frame
+  // hands on to a task after it.
+  firstScreen.then(() => requestAnimationFrame(() => setTimeout(() => {
+    startPanel();
+    startGamepads();
+  })));
+  setTimeout(startPanel, 500);
   // A session is watched by drops.js, there by then.
   takeDrops({
     writePicture,

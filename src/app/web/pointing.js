@@ -142,8 +142,14 @@ export function startPointing(elements, pageHooks) {
   stage.addEventListener('pointercancel', cancelPress);
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
   stage.style.touchAction = 'none';
-  window.addEventListener('gamepadconnected', watchPads);
-  // A pad plugged in before the page showed is found by looking.
-  setInterval(watchPads, 1000);
   window.addEventListener('resize', zoomToBoard);
+}
+
+// Gamepads are watched once the first screen is shown: the browser's first
+// listener for them starts its gamepad service (milliseconds), which the
+// first frame needn't wait for. A pad plugged in before is found by looking.
+export function startGamepads() {
+  window.addEventListener('gamepadconnected', watchPads);
+  setInterval(watchPads, 1000);
+  watchPads();
 }

@@ -12,6 +12,8 @@ if(MINEFIELD_SDL)
 endif()
 set(MINEFIELD_PROGRAMS minefield replay)
 set(MINEFIELD_TOOLS fontconv picture_file artgen page_constants fuzz soak player)
+# The program's end unwinds to RunProgram as a C++ exception (src/dos/program_end.h).
+set(MINEFIELD_PROGRAM_END unwind)
 
 foreach(tool fontconv artgen_tool page_constants)
   string(TOUPPER ${tool} name)

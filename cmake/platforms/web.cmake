@@ -10,10 +10,18 @@ set(MINEFIELD_HOSTS web headless)
 set(MINEFIELD_PROGRAMS web)
 set(MINEFIELD_TOOLS)
 
-# The end of the program is a C++ exception thrown through sleeping frames
-# (HACKING.md): every library takes them.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The end of the program is a long jump back to RunProgram, through the
+# page's sleeping frames too (src/dos/program_end.h): no C++ exceptions, whose
+# catching costs the module a trampoline at every call that might throw.
+set(MINEFIELD_PROGRAM_END jump)
+# Nor run-time type information, which nothing asks for.
+add_compile_options(-fno-rtti -fno-exceptions)
+# Optimised across the libraries at the link: calls inlined and code that no
+# call reaches left out between them too. (A function on the way down to
+# the page's sleep inlined into its caller is no harm: the caller is on the
+# way too, so listed in asyncify_only.txt.)
+add_compile_options(-flto)
+add_link_options(-flto)
 # The page's link runs the closure compiler of package.json on the glue.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${minefield_node_path}
     EM_CLOSURE_COMPILER=${PROJECT_SOURCE_DIR}/cmake/closure-compiler)

@@ -1,6 +1,6 @@
 #pragma once
 // The end of the program: every way out (Halt, a run-time error, a noted
-// Ctrl-Break) throws ProgramEnded, which unwinds to RunProgram. The bottom
+// Ctrl-Break) is EndProgram, which hands the end to RunProgram. The bottom
 // of the services: it uses nothing but the host interface.
 #include <cstdint>
 

@@ -87,8 +87,8 @@ class Host {
   // key lies elsewhere (a terminal) and must be left unread. A poll answers
   // false for the keys that came during it: they are for the next test, so
   // every host gives the program the same looks for the same keys (what a
-  // session records). A host that ran out of keys throws ProgramEnded with
-  // waiting set.
+  // session records). A host that ran out of keys ends the program
+  // (EndProgram) with waiting set.
   virtual bool WaitForKeys(KeyWait how) = 0;
   // The clock in hundredths of a second since midnight.
   virtual uint32_t ClockHundredths() = 0;
@@ -149,10 +149,15 @@ struct Marks {
 // Host side: the marks as they stand now.
 Marks CurrentMarks();
 
-// Thrown to unwind to RunProgram; a host throws it with waiting set.
+// How the program ended, handed to RunProgram.
 struct ProgramEnded {
   ProgramEnd end;
   bool by_break = false;  // a noted Ctrl-Break took effect
 };
+
+// Ends the program at once, from any depth of it: RunProgram takes over
+// with `ended` (every ending goes this way: Halt, a run-time error, a host
+// out of keys, with waiting set).
+[[noreturn]] void EndProgram(const ProgramEnded& ended);
 
 }  // namespace platform

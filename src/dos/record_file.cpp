@@ -17,7 +17,7 @@ static FileSource* file_source = nullptr;
 
 void SetFileSource(FileSource* source) { file_source = source; }
 
-static FileSource& Source() { return file_source != nullptr ? *file_source : DiskFiles(); }
+static FileSource& Source() { return file_source != nullptr ? *file_source : DefaultFileSource(); }
 
 }  // namespace platform
 

@@ -68,7 +68,12 @@ void SeekRecord(RecordFile& file, uint32_t record);
 void CloseRecordFile(RecordFile& file);
 
 namespace platform {
-// Where every later opening takes its files from; null for the file folders
-// on disk (DiskFiles). A program's tools may serve files of their own.
+// Where every later opening takes its files from; null for the program's
+// own (DefaultFileSource). A program's tools may serve files of their own.
 void SetFileSource(FileSource* source);
+// The program's own source: the file folders on disk (DiskFiles, in
+// default_file_source.cpp), unless the program defines its own, as the
+// page does, which has no disk: a definition of the program's own comes
+// first at the link, and the disk's code stays out of it.
+FileSource& DefaultFileSource();
 }  // namespace platform

@@ -1,4 +1,4 @@
-// RunProgram: every service reset, the program run, its ending caught.
+// RunProgram: every service reset, the program run, its ending taken.
 #include "dos/run.h"
 
 #include "dos/console.h"
@@ -6,6 +6,7 @@
 #include "dos/ending.h"
 #include "dos/frame.h"
 #include "dos/keyboard.h"
+#include "dos/program_end.h"
 #include "dos/random.h"
 #include "dos/screen.h"
 
@@ -19,28 +20,16 @@ ProgramEnd RunProgram(Host& host, const std::function<void()>& program) {
   ResetConsole();
   ResetKeyboard();
   RecheckFiles();
-  ProgramEnd end;
-  try {
-    program();
-    Halt(0);
-  } catch (const ProgramEnded& ended) {
-    end = ended.end;
-    if (ended.by_break) {
-      // The break's own ending: the buffer emptied, "^C" at the cursor.
-      DropWaitingKeys();
-      WriteConsoleRaw("^C\r\n");
-    }
-  } catch (...) {
-    // Something outside the program failed (a host writing a frame): the
-    // host still restores what it set up.
-    host.Finish({-1, false}, CurrentFrame());
-    SetCurrentHost(nullptr);
-    throw;
+  const ProgramEnded ended = RunToEnd(host, program);
+  if (ended.by_break) {
+    // The break's own ending: the buffer emptied, "^C" at the cursor.
+    DropWaitingKeys();
+    WriteConsoleRaw("^C\r\n");
   }
-  host.Finish(end, CurrentFrame());
+  host.Finish(ended.end, CurrentFrame());
   // The host may be gone after the run: a file opened outside one tells none.
   SetCurrentHost(nullptr);
-  return end;
+  return ended.end;
 }
 
 }  // namespace platform

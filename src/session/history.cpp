@@ -167,11 +167,30 @@ std::string SessionsFolder() {
   return last.substr(0, last.rfind('/')) + "/sessions";
 }
 
+// strftime's "%Y-%m-%dT%H:%M:%S%z", written by hand: on the page the
+// library's strftime is a large part of the module's script.
 std::string LocalTime(std::time_t seconds) {
   std::tm local{};
   localtime_r(&seconds, &local);
-  char when[64];
-  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string when = std::to_string(1900L + local.tm_year);
+  const auto two = [&when](long value) {
+    when += static_cast<char>('0' + value / 10 % 10);
+    when += static_cast<char>('0' + value % 10);
+  };
+  when += '-';
+  two(local.tm_mon + 1);
+  when += '-';
+  two(local.tm_mday);
+  when += 'T';
+  two(local.tm_hour);
+  when += ':';
+  two(local.tm_min);
+  when += ':';
+  two(local.tm_sec);
+  const long east = local.tm_gmtoff / 60;  // minutes east of UTC
+  when += east < 0 ? '-' : '+';
+  two((east < 0 ? -east : east) / 60);
+  two((east < 0 ? -east : east) % 60);
   return when;
 }
 

@@ -254,7 +254,7 @@ uint64_t RecordingHost::Milliseconds() const {
 // Every look starts with the buffer empty and no break noted, so what the
 // buffer holds afterwards is what came during it.
 bool RecordingHost::WaitForKeys(KeyWait how) {
-  if (gathered_file_ != nullptr && (how == KeyWait::Block || how == KeyWait::Idle)) gathered_file_->WriteGathered();
+  if (write_gathered_ && (how == KeyWait::Block || how == KeyWait::Idle)) write_gathered_();
   const bool answer = inner_.WaitForKeys(how);
   KeyBurst& keys = keys_;  // kept from look to look: a look costs no allocation
   keys.clear();
@@ -290,7 +290,7 @@ void RecordingHost::Finish(const ProgramEnd& end, const Frame& last) {
   if (end.status >= 0 && !end.waiting && screen != nullptr && last.text != nullptr) {
     writer_.End({end.status, ScreenDigest(*screen), TextDigest(*last.text)});
   }
-  if (gathered_file_ != nullptr) gathered_file_->WriteGathered();
+  if (write_gathered_) write_gathered_();
   inner_.Finish(end, last);
 }
 

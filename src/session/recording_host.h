@@ -121,7 +121,11 @@ class RecordingHost : public Host {
   // The file whose gathered text is written before each look that may
   // sleep (a read, an idle look), so what the game did is on the disk
   // whenever it waits.
-  void SetGatheredFile(SessionFile* file) { gathered_file_ = file; }
+  // (Held as a call, so that a program with no file, the page, links none
+  // of a file's code.)
+  void SetGatheredFile(SessionFile* file) {
+    write_gathered_ = [file] { file->WriteGathered(); };
+  }
 
  private:
   uint64_t Milliseconds() const;
@@ -133,7 +137,7 @@ class RecordingHost : public Host {
   SessionWriter& writer_;
   std::chrono::steady_clock::time_point start_;
   std::function<uint64_t()> milliseconds_;
-  SessionFile* gathered_file_ = nullptr;
+  std::function<void()> write_gathered_;
   KeyBurst keys_;
 };
 

@@ -254,9 +254,12 @@ std::vector<std::string> SessionNotes(const Session& session) {
 
 std::string Digest(const void* bytes, size_t size) {
   const XXH128_hash_t hash = XXH3_128bits(bytes, size);
-  char text[40];
-  std::snprintf(text, sizeof text, "xxh128:%016llx%016llx", static_cast<unsigned long long>(hash.high64),
-                static_cast<unsigned long long>(hash.low64));
+  // The digits by hand: printf's formatting is most of the page's library
+  // code otherwise.
+  std::string text = "xxh128:";
+  for (const uint64_t half : {hash.high64, hash.low64}) {
+    for (int shift = 60; shift >= 0; shift -= 4) text += "0123456789abcdef"[(half >> shift) & 0xFU];
+  }
   return text;
 }
 

@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "dos/keyboard.h"
@@ -37,6 +40,47 @@ std::string Read(const std::string& path) {
 }
 
 std::string Look(int n) { return std::to_string(n) + " Enter\n"; }
+
+// Runs with the time zone TZ, then puts the one before back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* before = std::getenv("TZ")) before_ = before;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (before_) {
+      setenv("TZ", before_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// A session's started line: the local time, its offset from UTC east or
+// west, whole hours or not, every field two digits.
+TEST(KeptSessions, StartedLinesGiveTheLocalTimeAndItsOffset) {
+  const struct {
+    const char* zone;
+    std::time_t seconds;
+    const char* started;
+  } cases[] = {
+      {"UTC0", 0, "1970-01-01T00:00:00+0000"},
+      {"<+0530>-5:30", 0, "1970-01-01T05:30:00+0530"},
+      {"<-03>3", 0, "1969-12-31T21:00:00-0300"},
+      {"<-0930>9:30", 1798761599, "2026-12-31T14:29:59-0930"},
+      {"<+01>-1", 1798761599 - 3 * 86400 - 9 * 3600 - 3 * 60 - 4, "2026-12-28T15:56:55+0100"},
+  };
+  for (const auto& c : cases) {
+    const TimeZone zone(c.zone);
+    EXPECT_EQ(platform::LocalTime(c.seconds), c.started) << c.zone;
+  }
+}
 
 TEST(KeptSessions, GamesStartedTogetherEachKeepTheirOwn) {
   test_support::TempDir folder;

@@ -347,7 +347,7 @@ class PlayerHost : public platform::Host {
   // A poll never finds the keys it brings, as on the headless host, so a
   // replay of the session runs the same.
   bool WaitForKeys(platform::KeyWait how) override {
-    if (player_.done()) throw platform::ProgramEnded{{0, true}};
+    if (player_.done()) platform::EndProgram({{0, true}});
     uint64_t took = 0;
     const platform::KeyBurst keys = player_.NextLook(how, took);
     now_ms_ += took;

@@ -1,7 +1,10 @@
 // Files dropped on the page: pictures (.vlk) become a skin, where the game
 // looks first (a dropped folder's own pictures too, as a folder of pictures
 // is a skin for the window); a session file is watched, as the window's
-// --watch watches it, by starting the page anew with it.
+// --watch watches it, by starting the page anew with it. Fetched at the
+// first drop (page.js takes the drop and hands its items here).
+
+import { WATCH, WATCH_CACHE, WATCH_CACHED } from './storage.js';
 
 export const SESSION_START = 'minefield session ';
 // The most the page reads of a dropped file: as the runner.
@@ -85,21 +88,26 @@ export function takeDropped(files, actions) {
     });
 }
 
-// The page takes drops: actions are writePicture(name, bytes), watch(text),
-// setStatus(message) and ready() (the module can take pictures).
-export function startDrops(actions) {
-  document.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    event.dataTransfer.dropEffect = 'copy';
-    document.body.classList.add('dropping');
-  });
-  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
-  document.addEventListener('drop', (event) => {
-    event.preventDefault();
-    document.body.classList.remove('dropping');
-    if (!actions.ready()) return;
-    collectFiles(event.dataTransfer).then((files) => takeDropped(files, actions)).catch((error) => {
-      actions.setStatus('The dropped files could not be read: ' + error);
-    });
-  });
+// A dropped session is watched: the page starts anew with it (at query,
+// the page's own, so that a page that puts the runner's outputs in keeps
+// doing so), handed it in the tab's storage, or where that is too small (a
+// few MB) in a cache of its own, up to the runner's 64 MB.
+export function watchDropped(text, query, setStatus) {
+  const reload = () => location.replace(location.pathname + query);
+  try {
+    window.sessionStorage.setItem(WATCH, text);
+    reload();
+    return;
+  } catch (error) { /* too large for it */ }
+  const refused = (why) => setStatus('The session can\'t be watched on this page (' +
+                                     (text.length / 1048576).toFixed(1) + ' MB): ' + why +
+                                     '; minefield --watch plays it.');
+  if (!globalThis.caches) {
+    refused('the browser keeps no more for the page');
+    return;
+  }
+  caches.open(WATCH_CACHE).then((cache) => cache.put('session', new Response(text))).then(() => {
+    window.sessionStorage.setItem(WATCH_CACHED, '1');
+    reload();
+  }, (failure) => refused(String(failure)));
 }

@@ -35,6 +35,9 @@ platform::web::PageFiles& Files() {
 
 }  // namespace
 
+// The page has no disk: its files are these (record_file.h).
+platform::FileSource& platform::DefaultFileSource() { return Files(); }
+
 extern "C" {
 
 // The game's files from memory: the build's pictures and the dropped skin's.

@@ -1,19 +1,18 @@
 // The page around the game's module: it starts the screen (screen.js), the
-// keys (keys.js), drops (drops.js) and the worker (offline.js), runs the
+// keys (keys.js), drops (drops.js, fetched at the first) and the worker
+// (offline.js), runs the
 // game with what a replay link or a dropped session asks for, keeps what
 // it records (storage.js) and shows how a run ended. The module
 // (minefield.js, built from web_host.cpp and page_api.cpp) calls the
 // functions of MinefieldPage; the page calls the module's minefield_run and
 // minefield_key.
-import { isPicture, startDrops } from './drops.js';
 import { release, startKeys, toggleTouchKeys } from './keys.js';
 import { copyLink, pageQuery, replayLink, toModule, watchQuery } from './links.js';
 import { registerWorker } from './offline.js';
 import { applyPalette, startPalette } from './palette.js';
-import { padMap, startPointing, zoomToBoard } from './pointing.js';
-import { showRecords } from './records.js';
+import { startGamepads, startPointing, zoomToBoard } from './pointing.js';
 import { layout, showCanvas, showText, startCanvas, startScreen } from './screen.js';
-import { downloadName, downloadText, keepGame, keptGames, keptText, lastGameText } from './storage.js';
+import { WATCH, WATCH_CACHE, WATCH_CACHED, downloadText, downloadedWords, keepGame, keptGames, lastGameText } from './storage.js';
 
 // What the keys do, in the words of the keys at hand: the keyboard's, or
 // the on-screen ones on a touch screen.
@@ -32,12 +31,19 @@ let game = null;
 let keepTimer = 0;
 // The module's files are set up: dropped pictures can be taken.
 let prepared = false;
+// dump.js's dump, once fetched, and the dumps that came before it.
+let dumper = null;
+const dumpsWaiting = [];
 // The page's first screen is shown (or the game can't start): what waits
 // for it may start.
 let firstShown;
 const firstScreen = new Promise((resolve) => { firstShown = resolve; });
 
 function byId(id) { return document.getElementById(id); }
+
+// A module of the page that nothing needs before the game plays, fetched
+// the first time it is wanted (a file of its own beside page.js).
+function later(name) { return import(new URL(name, import.meta.url).href); }
 
 function setStatus(message) { statusLine.textContent = message; }
 
@@ -69,9 +75,23 @@ function showPanel(shown, chosen = false) {
   if (shown) listKeptGames();
 }
 
+// The panel comes once the first screen is painted, not before: the page's
+// first layout, which its scripts wait for, and the first frame's are then
+// the picture's box alone. A page still loading after a moment shows it
+// anyway, to say so. A key that reached the game before either keeps it
+// folded.
+let panelStarted = false;
+
+function startPanel() {
+  if (panelStarted) return;
+  panelStarted = true;
+  showPanel(true);
+}
+
 // A key reached the game: where the link left the game is old news once
 // the player plays.
 function delivered() {
+  panelStarted = true;
   if (session.replayed) {
     session.replayed = false;
     setStatus(helpText());
@@ -81,36 +101,18 @@ function delivered() {
 }
 
 // The kept games, newest first, each with its download and its replay
-// link (once the module can make one).
+// link (once the module can make one): kept.js, fetched when there is a
+// game to list.
 function listKeptGames() {
   const list = byId('kept-list');
-  list.textContent = '';
   const ids = keptGames().reverse();
   byId('kept').querySelector('summary').textContent = `Kept games (${ids.length})`;
-  for (const id of ids) {
-    const item = document.createElement('li');
-    const when = new Date(id);
-    item.append(when.toLocaleString() + ' ');
-    const download = document.createElement('button');
-    download.type = 'button';
-    download.tabIndex = -1;
-    download.textContent = 'Download';
-    download.addEventListener('click', (event) => {
-      event.currentTarget.blur();
-      const name = downloadText(keptText(id), when);
-      setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
-    });
-    item.append(download);
-    const link = prepared ? replayLink(keptText(id)) : '';
-    if (link) {
-      const anchor = document.createElement('a');
-      anchor.href = link;
-      anchor.textContent = 'Replay';
-      anchor.title = 'Replays ' + downloadName(when);
-      item.append(anchor);
-    }
-    list.append(item);
+  if (!ids.length) {
+    list.textContent = '';
+    return;
   }
+  later('kept.js').then(({ listGames }) => listGames(list, ids, setStatus, (text) => (prepared ? replayLink(text) : '')),
+                        (failure) => setStatus('The kept games could not be listed: ' + failure));
 }
 
 // The picture and the on-screen keys go full screen together.
@@ -121,29 +123,6 @@ function toggleFullscreen() {
   } else if (app.requestFullscreen) {
     app.requestFullscreen().catch(() => setStatus('Full screen is not allowed here.'));
   }
-}
-
-function base64(bytes) {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(binary);
-}
-
-// The runner's outputs, for tools: its --report and --console files and
-// the screen's colour numbers.
-function dump(report, pixels, console) {
-  const contents = { report, screen: base64(pixels), console };
-  for (const id of Object.keys(contents)) {
-    let pre = byId(id);
-    if (!pre) {
-      pre = document.createElement('pre');
-      pre.id = id;
-      pre.hidden = true;
-      document.body.appendChild(pre);
-    }
-    pre.textContent = contents[id];
-  }
-  document.body.dataset.dumps = String(Number(document.body.dataset.dumps || 0) + 1);
 }
 
 // The link's looks are done: what it played (its seed or its clock, as the
@@ -180,7 +159,11 @@ function playing(watching) {
 
 function standardOutput(text) { output.textContent += text; }
 
+// The offer is in the panel, shown with it (a link refused before any
+// screen showed).
 function offerNewGame(message) {
+  panelStarted = true;
+  showPanel(true);
   endedText.textContent = message;
   ended.style.display = 'block';
   again.focus();
@@ -192,10 +175,11 @@ function endInWords(status, noGraphics) {
   if (status === 255) return 'You stopped the game with Ctrl+Break. Play again?';
   if (status === 1 && noGraphics) return 'The game stopped: the screen could not be opened.';
   if (/Runtime error/.test(output.textContent)) {
-    // The picture the game opened last: the one a run-time error is about.
+    // The picture the game opened last (it opens only pictures): the one a
+    // run-time error is about.
     const opened = prepared ? Module.UTF8ToString(Module._minefield_opened_file()) : '';
-    return isPicture(opened) ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
-                             : 'The game stopped: a picture could not be read.';
+    return opened ? 'The game stopped: picture ' + opened.replace(/^.*\//, '') + ' could not be read.'
+                  : 'The game stopped: a picture could not be read.';
   }
   return status < 0 ? 'The page failed outside the game.' : 'The game stopped.';
 }
@@ -223,7 +207,6 @@ function finished(status, noGraphics) {
   document.body.classList.add('ended');
   setStatus('Ended.');
   keep();
-  showPanel(true);
   offerNewGame(endInWords(status, noGraphics));
 }
 
@@ -239,8 +222,7 @@ function downloadGame() {
   keep();
   const text = lastGameText(game);
   if (!text) return;
-  const name = downloadText(text, new Date(game ? game.id : Date.now()));
-  setStatus('The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.');
+  setStatus(downloadedWords(downloadText(text, new Date(game ? game.id : Date.now()))));
 }
 
 function copyGameLink() {
@@ -269,30 +251,35 @@ function writePicture(name, bytes) {
   Module._free(text.where);
 }
 
-// A dropped session is watched: the page starts anew with it, handed it
-// in the tab's storage, or where that is too small (a few MB) in a cache of
-// its own, up to the runner's 64 MB.
-const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_CACHE = 'dropped-session';
+// A drop's items as collectFiles reads them, taken while its event lasts:
+// a DataTransfer's items are gone once the event is over, and drops.js
+// comes later.
+function heldDrop(dataTransfer) {
+  const items = Array.from(dataTransfer.items || [], (item) => {
+    const entry = item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    const file = item.kind === 'file' ? item.getAsFile() : null;
+    return { kind: item.kind, webkitGetAsEntry: () => entry, getAsFile: () => file };
+  });
+  return { items, files: Array.from(dataTransfer.files || []) };
+}
 
-function watchDropped(text) {
-  // A page that puts the runner's outputs in keeps doing so.
-  const reload = () => location.replace(location.pathname + watchQuery());
-  try {
-    window.sessionStorage.setItem(WATCH, text);
-    reload();
-    return;
-  } catch (error) { /* too large for it */ }
-  const refused = (why) => setStatus('The session can\'t be watched on this page (' +
-                                     (text.length / 1048576).toFixed(1) + ' MB): ' + why +
-                                     '; minefield --watch plays it.');
-  if (!globalThis.caches) {
-    refused('the browser keeps no more for the page');
-    return;
-  }
-  caches.open(WATCH_CACHE).then((cache) => cache.put('session', new Response(text))).then(() => {
-    window.sessionStorage.setItem(WATCH_CACHED, '1');
-    reload();
-  }, (failure) => refused(String(failure)));
+// The page takes drops once the module can take pictures: actions are
+// writePicture(name, bytes), watch(text) and setStatus(message).
+function takeDrops(actions) {
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    if (!prepared) return;
+    const held = heldDrop(event.dataTransfer);
+    later('drops.js').then(({ collectFiles, takeDropped }) => collectFiles(held).then((files) => takeDropped(files, actions)))
+      .catch((error) => actions.setStatus('The dropped files could not be read: ' + error));
+  });
 }
 
 // The session dropped before this start, if any ('' when none).
@@ -364,9 +351,10 @@ function start() {
   startKeys({ running: () => running, delivered, fullscreen: toggleFullscreen, layout });
   startPointing({ canvas: byId('canvas'), stage: byId('stage') }, { running: () => running, delivered });
   startPalette(byId('palette'));
-  byId('keys-list').textContent = 'A click or a tap on a cell moves the cursor there, on the cursor\'s cell ' +
-    'opens it; the right button or a long press plants a flag there; on a menu\'s entry it chooses it; ' +
-    'where the game waits for a key it is one. Gamepad: ' + padMap() + '.';
+  // The line of keys beyond the keyboard's, from help.js when it is opened.
+  byId('keys').addEventListener('toggle', () => {
+    later('help.js').then(({ keysText }) => { byId('keys-list').textContent = keysText(); });
+  }, { once: true });
   window.addEventListener('pagehide', keep);
   document.addEventListener('visibilitychange', keep);
   // The page's own buttons give the focus back: a key typed next goes to
@@ -381,10 +369,12 @@ function start() {
   button('touch-keys', toggleTouchKeys);
   button('download', downloadGame);
   button('copy-link', copyGameLink);
+  // The records' view is a module of its own, fetched when it is opened.
   button('show-records', () => {
     keep();
     byId('records').hidden = false;
-    showRecords(byId('records'), setStatus);
+    later('records.js').then(({ showRecords }) => showRecords(byId('records'), setStatus),
+                             (failure) => setStatus('The records could not be shown: ' + failure));
   });
   button('close-records', () => { byId('records').hidden = true; });
   if (keptGames().length) {
@@ -395,10 +385,17 @@ function start() {
   // window as it is.
   if (!document.documentElement.requestFullscreen) byId('fullscreen').hidden = true;
   registerWorker(firstScreen);
-  startDrops({
-    ready: () => prepared,
+  // After the paint of the first screen: a callback before the next frame
+  // hands on to a task after it.
+  firstScreen.then(() => requestAnimationFrame(() => setTimeout(() => {
+    startPanel();
+    startGamepads();
+  })));
+  setTimeout(startPanel, 500);
+  // A session is watched by drops.js, there by then.
+  takeDrops({
     writePicture,
-    watch: watchDropped,
+    watch: (text) => later('drops.js').then(({ watchDropped }) => watchDropped(text, watchQuery(), setStatus)),
     setStatus,
   });
   button('fullscreen', toggleFullscreen);
@@ -418,15 +415,31 @@ globalThis.MinefieldPage = {
     showText(html);
     firstShown();
   },
-  announce, endWords, sleep, standardOutput, replayDry, playing, dump, finished, error, sessionText, watchDone,
+  // The runner's outputs, for tools (dump.js, fetched at the first): each
+  // at once from then on; the first kept (its screen copied while the
+  // module's memory holds it) until the module is there.
+  dump(report, pixels, console) {
+    if (dumper) {
+      dumper(report, pixels, console);
+      return;
+    }
+    dumpsWaiting.push([report, pixels.slice(), console]);
+    if (dumpsWaiting.length > 1) return;
+    later('dump.js').then(({ dump }) => {
+      dumper = dump;
+      for (const args of dumpsWaiting.splice(0)) dump(...args);
+    });
+  },
+  announce, endWords, sleep, standardOutput, replayDry, playing, finished, error, sessionText, watchDone,
 };
 
 const Module = {
   print(line) { console.log(line); },
   printErr(line) { console.warn(line); },
   // The module or its pictures could not be loaded (a page opened as a
-  // file, a server gone): say so instead of "Loading…" for ever.
-  onAbort(what) { error('the game could not be loaded: ' + what); },
+  // file, a server gone): say so instead of "Loading…" for ever; or, once
+  // it runs, it failed (a C++ exception, which nothing on the page catches).
+  onAbort(what) { error((prepared ? 'the module failed: ' : 'the game could not be loaded: ') + what); },
   // The module compiled while the page came (index.html), else now; where
   // it could not be compiled as it streamed (a server that names it
   // otherwise than application/wasm), from its whole bytes.

@@ -22,7 +22,9 @@ PageFiles::PageFiles(const BuiltFile* built, size_t count) {
 }
 
 void PageFiles::AddSkin(std::string_view name, std::vector<uint8_t> bytes) {
-  skin_[Lower(name)] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  const std::vector<uint8_t>*& skin = skin_[Lower(name)];
+  // The same picture dropped again takes no more room.
+  if (skin == nullptr || *skin != bytes) skin = &skin_bytes_.emplace_back(std::move(bytes));
 }
 
 bool PageFiles::Open(std::string_view name, OpenedFile& file, int& error) {
@@ -32,14 +34,13 @@ bool PageFiles::Open(std::string_view name, OpenedFile& file, int& error) {
 }
 
 bool PageFiles::Reopen(OpenedFile& file, int& error) {
+  // The bytes stay as they are while served (a new skin is a new vector),
+  // and no opening needs to hold them.
   file.fd = -1;
-  file.hold = nullptr;
-  // The bytes stay as they are while served: a new skin is a new vector.
   file.same_at_reopen = true;
   if (const auto skin = skin_.find(file.path); skin != skin_.end()) {
-    file.hold = skin->second;
-    file.bytes = file.hold->data();
-    file.size = static_cast<int64_t>(file.hold->size());
+    file.bytes = skin->second->data();
+    file.size = static_cast<int64_t>(skin->second->size());
     return true;
   }
   if (const auto built = built_.find(file.path); built != built_.end()) {

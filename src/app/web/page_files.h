@@ -5,6 +5,7 @@
 // find theirs.
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +42,10 @@ class PageFiles : public FileSource {
   std::string last_opened_;
   // By the name in lower case.
   std::map<std::string, BuiltFile, std::less<>> built_;
-  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>, std::less<>> skin_;
+  std::map<std::string, const std::vector<uint8_t>*, std::less<>> skin_;
+  // Every skin's bytes, kept while the page lasts: a file opened on a
+  // picture that another drop replaced still reads what it opened.
+  std::list<std::vector<uint8_t>> skin_bytes_;
 };
 
 }  // namespace platform::web

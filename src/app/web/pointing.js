@@ -4,7 +4,6 @@
 // keys as a player would type them, paced as the game reads them.
 const C = globalThis.MinefieldConstants;
 const WIDTH = C.screenWidth, HEIGHT = C.screenHeight;
-const PAD = C.padActions;
 // A press held this long on a touch screen plants a flag.
 export const LONG_PRESS = 500;
 // A finger that moves this far (CSS pixels) is no tap.
@@ -12,8 +11,6 @@ const SLOP = 12;
 // Cells at least this large (CSS pixels) can be hit: below it a board is
 // zoomed to, with the row of the end's message above it.
 const CELL_TARGET = 24;
-// A gamepad's stick counts as held past this.
-const STICK = 0.5;
 
 let hooks = null, canvas = null, stage = null;
 let press = null;
@@ -111,11 +108,7 @@ export function zoomToBoard() {
   document.body.dataset.zoom = next.toFixed(2);
 }
 
-// The standard mapping's buttons: A, B, Y, the right shoulder; the d-pad.
-const BUTTONS = [[0, PAD.open], [1, PAD.back], [3, PAD.dealAgain], [5, PAD.flag]];
-const DPAD = [[12, PAD.up], [13, PAD.down], [14, PAD.left], [15, PAD.right]];
 let padTimer = 0;
-const before = new Map();
 
 function pads() {
   try { return Array.from(navigator.getGamepads ? navigator.getGamepads() : []).filter((pad) => pad); } catch (error) {
@@ -123,46 +116,20 @@ function pads() {
   }
 }
 
-function pressed(button) { return Boolean(button && (button.pressed || button.value > 0.5)); }
-
-// The gamepads read: a button's press once, the held direction for the
-// module's repeat.
-function readPads() {
-  const found = pads();
-  if (!found.length) {
-    clearInterval(padTimer);
-    padTimer = 0;
-    return;
-  }
-  let held = -1, delivered = 0;
-  for (const pad of found) {
-    const was = before.get(pad.index) || [];
-    const now = pad.buttons.map(pressed);
-    before.set(pad.index, now);
-    if (!hooks.running()) continue;
-    for (const [index, action] of BUTTONS) {
-      if (now[index] && !was[index]) delivered |= Module()._minefield_pad(action);
-    }
-    for (const [index, action] of DPAD) if (held < 0 && now[index]) held = action;
-    if (held < 0 && pad.axes.length >= 2) {
-      const [x, y] = pad.axes;
-      if (Math.max(Math.abs(x), Math.abs(y)) >= STICK) {
-        held = Math.abs(x) >= Math.abs(y) ? (x < 0 ? PAD.left : PAD.right) : (y < 0 ? PAD.up : PAD.down);
-      }
-    }
-  }
-  if (hooks.running()) delivered |= Module()._minefield_pad_held(held, performance.now());
-  if (delivered) hooks.delivered();
-}
-
+// Once a gamepad is there, gamepad.js (fetched then) reads it until none is.
 function watchPads() {
-  if (!padTimer && pads().length) padTimer = setInterval(readPads, 16);
+  if (padTimer || !pads().length) return;
+  padTimer = -1;
+  import(new URL('gamepad.js', import.meta.url).href).then(({ readPads }) => {
+    padTimer = setInterval(() => {
+      if (!readPads(pads(), hooks, Module())) {
+        clearInterval(padTimer);
+        padTimer = 0;
+      }
+    }, 16);
+  }, () => { padTimer = 0; });
 }
 
-// The map of the gamepad, for the page's line of keys.
-export function padMap() {
-  return C.padControls.map(([control, does]) => control + ': ' + does).join('; ');
-}
 
 // hooks: running() (a game takes keys), delivered() (keys reached it).
 export function startPointing(elements, pageHooks) {
@@ -175,8 +142,14 @@ export function startPointing(elements, pageHooks) {
   stage.addEventListener('pointercancel', cancelPress);
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
   stage.style.touchAction = 'none';
-  window.addEventListener('gamepadconnected', watchPads);
-  // A pad plugged in before the page showed is found by looking.
-  setInterval(watchPads, 1000);
   window.addEventListener('resize', zoomToBoard);
+}
+
+// Gamepads are watched once the first screen is shown: the browser's first
+// listener for them starts its gamepad service (milliseconds), which the
+// first frame needn't wait for. A pad plugged in before is found by looking.
+export function startGamepads() {
+  window.addEventListener('gamepadconnected', watchPads);
+  setInterval(watchPads, 1000);
+  watchPads();
 }

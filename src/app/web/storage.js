@@ -67,6 +67,11 @@ export function downloadName(when) {
          twoDigits(when.getHours()) + twoDigits(when.getMinutes()) + twoDigits(when.getSeconds()) + '.session';
 }
 
+// What the status line says of a game downloaded under that name.
+export function downloadedWords(name) {
+  return 'The game is downloaded as ' + name + ': minefield --watch or minefield-replay --session play it.';
+}
+
 // A session's text handed to the browser as a file; its name.
 export function downloadText(text, when) {
   const name = downloadName(when);
@@ -79,3 +84,8 @@ export function downloadText(text, when) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   return name;
 }
+
+// A dropped session on its way to the next start (drops.js writes it,
+// page.js reads it): in the tab's storage, or where that is too small in
+// a cache of its own, marked in the tab's storage.
+export const WATCH = 'minefield-watch', WATCH_CACHED = 'minefield-watch-cached', WATCH_CACHE = 'dropped-session';

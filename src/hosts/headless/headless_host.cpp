@@ -22,7 +22,7 @@ void HeadlessHost::ShowFrame(const Frame& frame) {
 // session is done at a ReadKey, or at a second poll in a row that finds
 // nothing.
 bool HeadlessHost::WaitForKeys(KeyWait how) {
-  if (!player_.Look() && how != KeyWait::Poll) throw ProgramEnded{{0, true}};
+  if (!player_.Look() && how != KeyWait::Poll) EndProgram({{0, true}});
   return false;
 }
 

@@ -15,7 +15,7 @@ class NullHost : public Host {
   bool OpenScreen() override { return true; }
   void CloseScreen() override {}
   void ShowFrame(const Frame&) override {}
-  bool WaitForKeys(KeyWait) override { throw ProgramEnded{{0, true}}; }
+  bool WaitForKeys(KeyWait) override { EndProgram({{0, true}}); }
   uint32_t ClockHundredths() override { return 0; }
   void WriteStandardOutput(std::string_view text) override { output.assign(text); }
   void Finish(const ProgramEnd&, const Frame&) override {}

@@ -202,7 +202,7 @@ bool SdlHost::WaitOnTerminal(KeyWait how) {
     if (how != KeyWait::Block) return true;
     if (!terminal_.may_have_input()) {
       Report("the game waits for a key, but there is no window or terminal to type it in");
-      throw ProgramEnded{{1, false}};
+      EndProgram({{1, false}});
     }
     // In the background of a terminal: a key may come once the game is in
     // the foreground, so look again now and then.

@@ -578,7 +578,7 @@ bool TerminalHost::WaitOnText(KeyWait how) {
     // doesn't wait; a read that nothing can answer ends the program.
     if (how != KeyWait::Block) return true;
     Report("the game waits for a key, but there is no terminal to type it in");
-    throw ProgramEnded{{1, false}};
+    EndProgram({{1, false}});
   }
   if (settings_changed == 0) MakeUnbuffered();
   const bool waits = how == KeyWait::Block || how == KeyWait::Idle;

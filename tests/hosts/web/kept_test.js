@@ -167,6 +167,8 @@ describe('a game played on the page', () => {
     await web.openPanel(later);
     await later.click('#more');
     await later.click('#more');
+    // The list's module comes when there are games to list.
+    await later.waitForFunction(() => document.querySelectorAll('#kept-list li').length >= 2);
     const rows = await later.$$eval('#kept-list li', (items) => items.map((item) => ({
       text: item.textContent, link: item.querySelector('a') && item.querySelector('a').href,
       download: Boolean(item.querySelector('button')) })));

@@ -67,6 +67,16 @@ describe('every screen', () => {
       await web.waitForFrames(page, 0);
       assert.strictEqual(await page.evaluate(() => document.body.classList.contains('touch')), Boolean(c.touch),
                          'the on-screen keys on a touch screen alone');
+      // The panel comes after the first screen, before any key, beside the
+      // picture and not over it.
+      await page.waitForFunction(() => document.body.classList.contains('panel'), { timeout: 2000 });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const first = await boxes(page);
+      assert.strictEqual(await page.evaluate(() => document.getElementById('more').ariaExpanded), 'true',
+                         'the panel\'s button says it is open');
+      const status = first.controls.find((one) => one.id === 'status');
+      assert.ok(status && inside(status, first.view) && !overlap(status, first.canvas),
+                'the status line on the screen, not over the picture');
       // Played, by the on-screen keys where they are shown.
       await play(page, c.touch, 'Enter');
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));

@@ -171,6 +171,31 @@ describe('skins', () => {
     web.assertSameAsRunner(await web.readDump(page), expected);
   });
 
+  test('a picture dropped again in other bytes takes the place of the first', async () => {
+    const work = fs.mkdtempSync(path.join(web.workFolder(), 'skin-'));
+    const first = path.join(work, 'first'), second = path.join(work, 'second');
+    fs.mkdirSync(first);
+    fs.mkdirSync(second);
+    const menu2 = fs.readFileSync(path.join(web.options.art, 'menu2.vlk'));
+    const kelvarn = fs.readFileSync(path.join(web.options.art, 'kelvarn.vlk'));
+    fs.writeFileSync(path.join(first, 'menu.vlk'), menu2);
+    fs.writeFileSync(path.join(second, 'menu.vlk'), kelvarn);
+    const page = await browser.newPage();
+    await page.goto(browser.url + web.linkOf({ seed: 4, keys: '' }));
+    await page.waitForSelector('#report');
+    for (const folder of [first, second]) {
+      await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+      await web.dropPaths(page, [folder]);
+      await page.waitForFunction(() => /Skin:/.test(document.getElementById('status').textContent));
+    }
+    await web.typeKey(page, 'Enter');
+    const expected = web.runner({ seed: 4, keys: 'Enter', art: web.artWith([['menu.vlk', kelvarn]]) });
+    assert.notDeepStrictEqual(expected.screen,
+                              web.runner({ seed: 4, keys: 'Enter', art: web.artWith([['menu.vlk', menu2]]) }).screen,
+                              'the two skins differ on the screen');
+    web.assertSameAsRunner(await web.readDump(page), expected);
+  });
+
   test('a damaged picture ends the game as the runner does, named in the end\'s words', async () => {
     const broken = fs.readFileSync(path.join(web.options.art, 'menu.vlk')).subarray(0, 100);
     const file = path.join(fs.mkdtempSync(path.join(web.workFolder(), 'skin-')), 'menu.vlk');

@@ -11,6 +11,7 @@ The tests are the methods of Window, run by harness.py (unittest); they
 are skipped only when there is no Xvfb to run."""
 import math
 import os
+import re
 import random
 import resource
 import shutil
@@ -239,6 +240,23 @@ def test_screens(args):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def window_hints(game):
+    """What the desktop is told of the window once it shows: no smaller
+    than the screen, and a square icon."""
+    last = {}
+
+    def told():
+        shown = subprocess.run(['xprop', '-id', game.window, 'WM_NORMAL_HINTS', '_NET_WM_ICON'], env=game.env,
+                               capture_output=True, text=True).stdout
+        last['xprop'] = shown
+        icon = re.search(r'Icon \((\d+) x (\d+)\)', shown)
+        return 'minimum size: 640 by 480' in shown and icon is not None and icon.group(1) == icon.group(2) != '0'
+
+    if not poll(told, seconds=5):
+        raise Failure('the window does not tell its minimum size 640x480 and its icon:\n' + last['xprop'])
+    print('ok: the window tells its minimum size and its icon')
+
+
 def test_scaling(args):
     """A window made larger than a whole multiple: filled by sharp bilinear
     scaling, or at the whole multiple with --whole-pixels."""
@@ -248,6 +266,8 @@ def test_scaling(args):
     try:
         for options in ((), ('--whole-pixels',)):
             game = Game(args, xserver, options=options)
+            if not options:
+                window_hints(game)
             game.keys('Return')
             wait_for_screen(args, game.env, game.window, 'Enter', 'main menu', work)
             expected = replay_screen(args, 'Enter', os.path.join(work, 'expected.png'))

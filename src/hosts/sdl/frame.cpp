@@ -16,6 +16,11 @@
 
 namespace platform::sdl {
 
+// Lowered only by the tests, to check the narrower ways on this processor.
+static VectorWidth widest = VectorWidth::Avx2;
+
+void LimitVectorWidth(VectorWidth most) { widest = most; }
+
 FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels) {
   const int scale = std::max(1, std::min(surface_width / kScreenWidth, surface_height / kScreenHeight));
   const FrameLayout whole{(surface_width - kScreenWidth * scale) / 2,
@@ -106,7 +111,7 @@ __attribute__((target("avx2"))) static bool DifferencesAvx2(const uint8_t* was, 
 
 static bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && widest >= VectorWidth::Avx2;
 }
 #endif
 #if !defined(__SSE2__)
@@ -305,7 +310,7 @@ __attribute__((target("avx2"))) int ThirtyTwoColours(const uint8_t* in, int n, c
 
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+  return has && widest >= VectorWidth::Sse;
 }
 #endif
 

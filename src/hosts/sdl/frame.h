@@ -33,6 +33,13 @@ struct FrameLayout {
 // whole_pixels: only whole multiples, the largest that fits.
 FrameLayout LayoutFrame(int surface_width, int surface_height, bool whole_pixels);
 
+// The widest vector instructions the painter and ChangedParts use, of those
+// the processor has: all by default. Sse: 16 bytes at a time; Plain: the
+// painter pixel by pixel (the change finder stays at 16 bytes, which every
+// x86-64 processor has).
+enum class VectorWidth { Plain, Sse, Avx2 };
+void LimitVectorWidth(VectorWidth most);
+
 // A rectangle of screen pixels, x and y from 0.
 struct ScreenRect {
   int x, y, w, h;

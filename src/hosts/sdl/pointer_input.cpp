@@ -63,6 +63,7 @@ void PointerInput::Close() {
 void PointerInput::BeginLook(KeyWait how) { presses_.BeginLook(how); }
 
 void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window) {
+  if (presses_dropped_ && event.type != SDL_CONTROLLERDEVICEADDED && event.type != SDL_CONTROLLERDEVICEREMOVED) return;
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN: {
       if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) return;
@@ -88,7 +89,7 @@ void PointerInput::HandleEvent(const SDL_Event& event, const GameWindow& window)
         SDL_GameControllerClose(*at);
         pads_.erase(at);
       }
-      UpdateHeld();
+      if (!presses_dropped_) UpdateHeld();
       return;
     }
     case SDL_CONTROLLERBUTTONDOWN:
@@ -132,7 +133,7 @@ void PointerInput::UpdateHeld() {
 }
 
 void PointerInput::Repeat() {
-  if (!pads_.empty()) UpdateHeld();
+  if (!pads_.empty() && !presses_dropped_) UpdateHeld();
 }
 
 int PointerInput::MsToNextRepeat() const { return repeat_.MsToNext(SDL_GetTicks()); }

@@ -43,6 +43,10 @@ class PointerInput {
   void HandleEvent(const SDL_Event& event, const GameWindow& window);
   // The repeats of a held direction that are due by now go in.
   void Repeat();
+  // While set, clicks and pad presses are dropped (a session watched);
+  // controllers plugged in are still opened, for the player after it.
+  void set_presses_dropped(bool dropped) { presses_dropped_ = dropped; }
+  bool presses_dropped() const { return presses_dropped_; }
   // Milliseconds until a held direction repeats, -1 when none is held.
   int MsToNextRepeat() const;
 
@@ -54,6 +58,7 @@ class PointerInput {
   std::vector<SDL_GameController*> pads_;
   PadRepeat repeat_;
   bool opened_ = false;
+  bool presses_dropped_ = false;
   bool asked_ = false;    // Open has tried: a failed start is not tried again each look
   bool due_set_ = false;  // the first look has come, and set due_
   uint32_t due_ = 0;      // SDL's ticks when the controllers start

@@ -119,7 +119,7 @@ void SdlHost::HandleEvent(const SDL_Event& event) {
       break;
   }
   if (event.type == SDL_WINDOWEVENT) window_.HandleWindowEvent(event.window);
-  if (!game_keys_ignored_) input_.HandleEvent(event, window_);
+  input_.HandleEvent(event, window_);
 }
 
 // Handling an event may talk to the display (a repaint), which can queue
@@ -155,7 +155,7 @@ void SdlHost::WaitOnDisplayConnection(int timeout_ms, bool until_key) {
 }
 
 int SdlHost::PadTimeout(int timeout_ms) const {
-  if (!input_.has_pads()) return timeout_ms;
+  if (!input_.has_pads() || input_.presses_dropped()) return timeout_ms;
   constexpr int kPadLookMilliseconds = 16;
   int most = kPadLookMilliseconds;
   if (const int repeat = input_.MsToNextRepeat(); repeat >= 0) most = std::min(most, repeat);
@@ -174,6 +174,12 @@ void SdlHost::WaitInSdl(int timeout_ms) {
 void SdlHost::WaitForWindowEvents(int timeout_ms) {
   NoteSignalBreak();
   if (BreakPending()) return;
+  if (window_.is_open()) {
+    // A session watched: the controllers start when they would in a game
+    // played, ready for the player when the session ends, instead of in
+    // the middle of its last keys.
+    input_.OpenWhenDue(window_.display_fd() < 0);
+  }
   if (!window_.is_open()) {
     pollfd ready{WakeFd(), POLLIN, 0};
     poll(&ready, WakeFd() >= 0 ? 1 : 0, timeout_ms);

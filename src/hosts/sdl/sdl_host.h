@@ -42,7 +42,10 @@ class SdlHost : public Host {
   // While set, the keys the player types for the game are dropped; the
   // window's own (full screen, Ctrl+Break, the close button) still act. For
   // a host that gives the game keys from elsewhere (a session watched).
-  void set_game_keys_ignored(bool ignored) { game_keys_ignored_ = ignored; }
+  void set_game_keys_ignored(bool ignored) {
+    game_keys_ignored_ = ignored;
+    input_.set_presses_dropped(ignored);
+  }
   // Handles the window's events for up to timeout_ms, less when a break is
   // noted; with the window closed, waits for a signal as long.
   void WaitForWindowEvents(int timeout_ms);

@@ -42,7 +42,10 @@ SDL_Window* CreateGameWindow(std::string& reason) {
     reason = SdlReason("cannot open a window");
     return nullptr;
   }
-  // Smaller, whole-number scaling would crop the picture.
+  // Smaller, whole-number scaling would crop the picture. Both before the
+  // window is shown: SDL moves and resizes a shown window given new size
+  // hints, and an icon set after the map made the first frame 2 ms later
+  // under openbox.
   SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
   if (SDL_Surface* icon = GameIcon(); icon != nullptr) {
     SDL_SetWindowIcon(window, icon);

@@ -19,6 +19,7 @@ using platform::sdl::FrameLayout;
 using platform::sdl::FramePainter;
 using platform::sdl::ScreenPixels;
 using platform::sdl::ScreenRect;
+using platform::sdl::VectorWidth;
 
 struct Screen {
   ScreenPixels pixels;
@@ -54,6 +55,23 @@ class SdlFrame : public testing::Test {
 
   std::unique_ptr<Screen> screen = std::make_unique<Screen>();
 };
+
+// The same, painted and compared with each width of vector instructions
+// (the narrower ones are what processors without the wider get).
+class SdlFrameEachWidth : public SdlFrame, public testing::WithParamInterface<VectorWidth> {
+ protected:
+  void SetUp() override {
+    SdlFrame::SetUp();
+    platform::sdl::LimitVectorWidth(GetParam());
+  }
+  void TearDown() override { platform::sdl::LimitVectorWidth(VectorWidth::Avx2); }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, SdlFrameEachWidth, testing::Values(VectorWidth::Avx2, VectorWidth::Sse, VectorWidth::Plain),
+    [](const testing::TestParamInfo<VectorWidth>& info) {
+      return std::string(info.param == VectorWidth::Avx2 ? "Avx2" : info.param == VectorWidth::Sse ? "Sse" : "Plain");
+    });
 
 // A surface of the window kind the dummy driver gives, filled white so that
 // what is not painted shows.
@@ -163,7 +181,7 @@ TEST_F(SdlFrame, EachSurfaceSizeGetsItsLayout) {
 // Every pixel of the surface, at every size: exact multiples (and whole
 // pixels asked for) exactly as today, the rest sharp bilinear within a
 // step of rounding, black around the picture.
-TEST_F(SdlFrame, EverySurfacePixelIsThePictureScaledOrBlack) {
+TEST_P(SdlFrameEachWidth, EverySurfacePixelIsThePictureScaledOrBlack) {
   struct Case {
     int w, h;
     bool whole_pixels;
@@ -275,7 +293,7 @@ TEST_F(SdlFrame, SixteenBitSurfacesGetTheSameColours) {
 
 // Only the rows marked are looked at; rows that differ make parts, each
 // with its own columns, joined when a few rows apart.
-TEST_F(SdlFrame, ChangedPartsAreTheDifferingRowsAmongThoseMarked) {
+TEST_P(SdlFrameEachWidth, ChangedPartsAreTheDifferingRowsAmongThoseMarked) {
   auto before = std::make_unique<Screen>(*screen);
   for (int y = 100; y < 120; ++y) {
     for (int x = 200; x < 220; ++x) screen->pixels[y][x] = 15;
@@ -299,7 +317,7 @@ TEST_F(SdlFrame, ChangedPartsAreTheDifferingRowsAmongThoseMarked) {
 // A row's changed columns are found wherever they lie: at either end of
 // the row, on each side of a boundary of sixteen, within one run of
 // sixteen, one column alone.
-TEST_F(SdlFrame, ChangedPartsFindTheFirstAndLastChangedColumnOfARow) {
+TEST_P(SdlFrameEachWidth, ChangedPartsFindTheFirstAndLastChangedColumnOfARow) {
   struct Case {
     std::vector<int> columns;
     int x, w;
@@ -320,7 +338,7 @@ TEST_F(SdlFrame, ChangedPartsFindTheFirstAndLastChangedColumnOfARow) {
 
 // A marked row is looked at wherever it lies among unmarked ones, and an
 // unmarked row is passed over even where it differs.
-TEST_F(SdlFrame, ChangedPartsLookAtEachMarkedRowAlone) {
+TEST_P(SdlFrameEachWidth, ChangedPartsLookAtEachMarkedRowAlone) {
   auto now = std::make_unique<Screen>(*screen);
   for (int y = 0; y < kScreenHeight; ++y) now->pixels[y][y % kScreenWidth] ^= 1;
   for (const int row : {0, 7, 8, 9, 100, 471, 472, 479}) {
@@ -336,7 +354,7 @@ TEST_F(SdlFrame, ChangedPartsLookAtEachMarkedRowAlone) {
 // A frame painted by its changed parts over the one before looks exactly
 // like the frame painted whole, at whole and smooth scales alike; outside
 // the parts (and their blended edges) nothing is touched.
-TEST_F(SdlFrame, PaintingTheChangedPartsGivesTheWholeFrame) {
+TEST_P(SdlFrameEachWidth, PaintingTheChangedPartsGivesTheWholeFrame) {
   auto before = std::make_unique<Screen>(*screen);
   for (int y = 101; y < 121; ++y) {
     for (int x = 201; x < 221; ++x) screen->pixels[y][x] = 15;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/sharp_bilinear_table.h"
+
 namespace {
 
 using platform::sdl::FrameLayout;
@@ -397,56 +399,33 @@ TEST_P(SdlFrameEachWidth, PaintingTheChangedPartsGivesTheWholeFrame) {
 // byte: the table that the page's scaler is held to as well
 // (tests/support/sharp_bilinear.json, written by sharp_bilinear.py).
 TEST_F(SdlFrame, SmoothScalingGivesTheRulesReferencePixels) {
-  std::ifstream in(MINEFIELD_SHARP_BILINEAR_TABLE);
-  ASSERT_TRUE(in) << MINEFIELD_SHARP_BILINEAR_TABLE;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto number_after = [&](const std::string& key, size_t from) {
-    const size_t at = text.find("\"" + key + "\": ", from);
-    EXPECT_NE(at, std::string::npos) << key;
-    return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size() + 4));
-  };
-  const int column_step = number_after("column_step", 0);
-  const int row_step = number_after("row_step", 0);
+  std::string error;
+  const test_support::SharpBilinearTable table = test_support::ReadSharpBilinearTable(error);
+  ASSERT_EQ(error, "");
   // The table's colours are the window's.
-  size_t palette = text.find('[', text.find("\"palette\""));
-  for (unsigned c = 0; c < 16; ++c) {
-    palette = text.find('"', palette) + 1;
-    EXPECT_EQ(std::stoul(text.substr(palette, 6), nullptr, 16), platform::VgaColour(c)) << "colour " << c;
-    palette += 7;
-  }
+  for (unsigned c = 0; c < 16; ++c) EXPECT_EQ(table.palette[c], platform::VgaColour(c)) << "colour " << c;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      screen->pixels[y][x] = static_cast<uint8_t>((x / column_step + 2 * (y / row_step)) % 16);
+      screen->pixels[y][x] = static_cast<uint8_t>((x / table.column_step + 2 * (y / table.row_step)) % 16);
     }
   }
-  int cases = 0;
-  for (size_t at = text.find("{\"width\""); at != std::string::npos; at = text.find("{\"width\"", at + 1)) {
-    ++cases;
-    const int w = number_after("width", at);
-    const int h = number_after("height", at);
-    SCOPED_TRACE(testing::Message() << w << "x" << h);
-    const FrameLayout layout = platform::sdl::LayoutFrame(w, h, false);
+  for (const test_support::SharpBilinearCase& c : table.cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    const FrameLayout layout = platform::sdl::LayoutFrame(c.width, c.height, false);
     EXPECT_FALSE(layout.whole);
-    EXPECT_EQ(layout.scale, number_after("up", at));
-    TestWindow window(w, h);
+    EXPECT_EQ(layout.scale, c.up);
+    TestWindow window(c.width, c.height);
     ASSERT_NE(window.surface, nullptr);
     FramePainter().PaintWhole(window.surface, screen->pixels);
-    const size_t end = text.find("]}", at);
     int wrong = 0;
-    for (size_t p = text.find("[", text.find("\"pixels\": [", at) + 11); p < end; p = text.find("[", p + 1)) {
-      int x = 0;
-      int y = 0;
-      char rgb[7] = {};
-      ASSERT_EQ(std::sscanf(text.c_str() + p, "[%d, %d, \"%6[0-9a-f]\"]", &x, &y, rgb), 3) << text.substr(p, 30);
-      const uint32_t want = static_cast<uint32_t>(std::stoul(rgb, nullptr, 16));
-      if (Rgb(window.surface, layout.left + x, layout.top + y) != want && ++wrong <= 5) {
-        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex
-                      << Rgb(window.surface, layout.left + x, layout.top + y) << ", the rule gives " << want;
+    for (const test_support::SharpBilinearPixel& p : c.pixels) {
+      const uint32_t got = Rgb(window.surface, layout.left + p.x, layout.top + p.y);
+      if (got != p.rgb && ++wrong <= 5) {
+        ADD_FAILURE() << "at " << p.x << "," << p.y << ": " << std::hex << got << ", the rule gives " << p.rgb;
       }
     }
     EXPECT_EQ(wrong, 0);
   }
-  EXPECT_GT(cases, 0);
 }
 
 }  // namespace

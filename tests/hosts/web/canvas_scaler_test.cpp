@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/vga_palette.h"
+#include "support/sharp_bilinear_table.h"
 
 namespace {
 
@@ -100,39 +101,23 @@ const uint32_t (&VgaColours())[256] {
 // is held to as well (tests/support/sharp_bilinear.json, written by
 // sharp_bilinear.py).
 TEST(CanvasScaler, GivesTheRulesReferencePixels) {
-  std::ifstream in(MINEFIELD_SHARP_BILINEAR_TABLE);
-  ASSERT_TRUE(in) << MINEFIELD_SHARP_BILINEAR_TABLE;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto number_after = [&](const std::string& key, size_t from) {
-    const size_t at = text.find("\"" + key + "\": ", from);
-    EXPECT_NE(at, std::string::npos) << key;
-    return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size() + 4));
-  };
-  const std::vector<uint8_t> source = TablePattern(number_after("column_step", 0), number_after("row_step", 0));
-  int cases = 0;
-  for (size_t at = text.find("{\"width\""); at != std::string::npos; at = text.find("{\"width\"", at + 1)) {
-    ++cases;
-    const int w = number_after("width", at);
-    const int h = number_after("height", at);
-    SCOPED_TRACE(testing::Message() << w << "x" << h);
-    const std::vector<uint32_t> pixels = Scaled(source, VgaColours(), 640, 480, w, h, number_after("up", at));
-    const size_t end = text.find("]}", at);
+  std::string error;
+  const test_support::SharpBilinearTable table = test_support::ReadSharpBilinearTable(error);
+  ASSERT_EQ(error, "");
+  const std::vector<uint8_t> source = TablePattern(table.column_step, table.row_step);
+  for (const test_support::SharpBilinearCase& c : table.cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    const std::vector<uint32_t> pixels = Scaled(source, VgaColours(), 640, 480, c.width, c.height, c.up);
     int wrong = 0;
-    for (size_t p = text.find('[', text.find("\"pixels\": [", at) + 11); p < end; p = text.find('[', p + 1)) {
-      int x = 0;
-      int y = 0;
-      char rgb[7] = {};
-      ASSERT_EQ(std::sscanf(text.c_str() + p, "[%d, %d, \"%6[0-9a-f]\"]", &x, &y, rgb), 3) << text.substr(p, 30);
-      const uint32_t v = pixels[static_cast<size_t>(y * w + x)];
+    for (const test_support::SharpBilinearPixel& p : c.pixels) {
+      const uint32_t v = pixels[static_cast<size_t>(p.y * c.width + p.x)];
       const uint32_t got = (v & 0xFFU) << 16 | (v & 0xFF00U) | (v >> 16 & 0xFFU);
-      const uint32_t want = static_cast<uint32_t>(std::stoul(rgb, nullptr, 16));
-      if (got != want && ++wrong <= 5) {
-        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got << ", the rule gives " << want;
+      if (got != p.rgb && ++wrong <= 5) {
+        ADD_FAILURE() << "at " << p.x << "," << p.y << ": " << std::hex << got << ", the rule gives " << p.rgb;
       }
     }
     EXPECT_EQ(wrong, 0);
   }
-  EXPECT_GT(cases, 0);
 }
 
 // A changed row makes again the canvas rows it reaches, and no other: at

@@ -178,35 +178,6 @@ bool IsXrgb(const SDL_PixelFormat* format) {
          format->Gmask == 0x00FF00U && format->Bmask == 0x0000FFU;
 }
 
-// a and b mixed, weight/256 of b, the fraction dropped (the rule's, which
-// the page's blend keeps too: rounding cost a whole frame 9%); channel by
-// channel, two at once.
-inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
-  const uint32_t keep = 256 - weight;
-  const uint32_t red_blue = ((a & 0xFF00FFU) * keep + (b & 0xFF00FFU) * weight) >> 8;
-  const uint32_t green = ((a & 0x00FF00U) * keep + (b & 0x00FF00U) * weight) >> 8;
-  return (red_blue & 0xFF00FFU) | (green & 0x00FF00U);
-}
-
-// The output pixels along one axis: output pixel o's centre falls in the
-// screen scaled up by `up` at texel t0 plus a fraction; the blend with the
-// next texel is a blend of two screen pixels only where t0 is the last
-// texel of its pixel, so most output pixels are one screen pixel alone.
-void BuildTaps(int screen_size, int out_size, int up, std::vector<FramePainter::Tap>& taps) {
-  taps.resize(static_cast<size_t>(out_size));
-  const int64_t texels = int64_t{up} * screen_size;
-  const int64_t den = 2 * int64_t{out_size};
-  for (int o = 0; o < out_size; ++o) {
-    // The centre (o + 1/2) * texels / out_size, less half a texel, in units of 1/den.
-    const int64_t num = (2 * int64_t{o} + 1) * texels - out_size;
-    const int64_t t0 = num / den;
-    const auto from = static_cast<int16_t>(t0 / up);
-    uint16_t weight = 0;
-    if (t0 + 1 < texels && (t0 + 1) / up != from) weight = static_cast<uint16_t>(((num % den) * 256 + den / 2) / den);
-    taps[static_cast<size_t>(o)] = {from, weight};
-  }
-}
-
 // The output pixels [first, end) that show screen pixels [from, to).
 void TapsShowing(const std::vector<FramePainter::Tap>& taps, int from, int to, int& first, int& end) {
   const auto lower = std::partition_point(taps.begin(), taps.end(), [&](const FramePainter::Tap& tap) {
@@ -342,8 +313,8 @@ void FramePainter::Prepare(const SDL_Surface* surface) {
       for (int b = 0; b < 4; ++b) planes_[b][c] = static_cast<uint8_t>(mapped_[c] >> (8 * b));
     }
     if (!layout_.whole) {
-      BuildTaps(kScreenWidth, layout_.width, layout_.scale, columns_);
-      BuildTaps(kScreenHeight, layout_.height, layout_.scale, rows_);
+      BuildSmoothTaps(kScreenWidth, layout_.width, layout_.scale, columns_);
+      BuildSmoothTaps(kScreenHeight, layout_.height, layout_.scale, rows_);
       upper_.resize(static_cast<size_t>(layout_.width));
       lower_.resize(static_cast<size_t>(layout_.width));
     }
@@ -491,7 +462,7 @@ void FramePainter::SmoothRow(const ScreenPixels& pixels, int screen_y, int x0, i
   for (int x = x0; x < x1; ++x) {
     const Tap tap = taps[x];
     const uint32_t here = mapped[row[tap.from]];
-    *out++ = tap.weight == 0 ? here : Blend(here, mapped[row[tap.from + 1]], tap.weight) | alpha;
+    *out++ = tap.weight == 0 ? here : BlendColours(here, mapped[row[tap.from + 1]], tap.weight) | alpha;
   }
 }
 
@@ -536,7 +507,7 @@ SDL_Rect FramePainter::PaintSmoothPart(SDL_Surface* surface, const ScreenPixels&
     }
     const uint32_t* next = scaled(tap.from + 1, tap.from);
     const uint32_t weight = tap.weight;
-    for (size_t i = 0; i < n; ++i) out[i] = Blend(colours[i], next[i], weight) | alpha;
+    for (size_t i = 0; i < n; ++i) out[i] = BlendColours(colours[i], next[i], weight) | alpha;
   }
   return {layout_.left + x0, layout_.top + y0, x1 - x0, y1 - y0};
 }

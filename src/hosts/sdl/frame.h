@@ -11,6 +11,7 @@
 
 #include "dos/host.h"
 #include "hosts/palettes.h"
+#include "hosts/sharp_bilinear.h"
 #include "pc/vga_palette.h"
 
 namespace platform::sdl {
@@ -77,12 +78,8 @@ class FramePainter {
   // none of it is visible.
   SDL_Rect PaintPart(SDL_Surface* surface, const ScreenPixels& pixels, ScreenRect part);
 
-  // One output pixel along an axis of a smooth scale: source pixel `from`,
-  // blended with the next one by weight/256.
-  struct Tap {
-    int16_t from;
-    uint16_t weight;
-  };
+  // One output pixel along an axis of a smooth scale.
+  using Tap = SmoothTap;
 
  private:
   void Prepare(const SDL_Surface* surface);

@@ -1,36 +1,16 @@
 #include "hosts/web/canvas_scaler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace platform::web {
 
 namespace {
 
-// Sharp bilinear along one axis: `size` source pixels, each made up `up`
-// times, sampled at the centre of each of n target pixels. In doubles and
-// rounded half up, as the rule's reference pixels are worked out.
-std::vector<CanvasScaler::Tap> Taps(int n, int size, int up) {
-  std::vector<CanvasScaler::Tap> taps(static_cast<size_t>(n));
-  const int total = size * up;
-  for (int t = 0; t < n; ++t) {
-    const double at = std::min(std::max((t + 0.5) * total / n - 0.5, 0.0), static_cast<double>(total - 1));
-    const int block = static_cast<int>(std::floor(at));
-    taps[static_cast<size_t>(t)] = {block / up, std::min(block + 1, total - 1) / up,
-                                    static_cast<uint32_t>(std::floor((at - block) * 256 + 0.5))};
-  }
-  return taps;
-}
-
-// The pixel loops are written on plain pointers and inline by force: the
-// module is compiled for size, which calls even a vector's operator[].
+// Opaque: the canvas's top byte is its alpha.
 [[gnu::always_inline]] inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   if (weight == 0 || a == b) return a;
-  const uint32_t keep = 256 - weight;
-  return 0xFF000000U | (((a & 0xFFU) * keep + (b & 0xFFU) * weight) >> 8) |
-         ((((a >> 8 & 0xFFU) * keep + (b >> 8 & 0xFFU) * weight) >> 8) << 8) |
-         ((((a >> 16 & 0xFFU) * keep + (b >> 16 & 0xFFU) * weight) >> 8) << 16);
+  return 0xFF000000U | BlendColours(a, b, weight);
 }
 
 }  // namespace
@@ -52,8 +32,8 @@ void CanvasScaler::Resize(int width, int height, int up) {
   width_ = width;
   height_ = height;
   up_ = up;
-  columns_ = Taps(width, source_width_, up);
-  rows_ = Taps(height, source_height_, up);
+  BuildSmoothTaps(source_width_, width, up, columns_);
+  BuildSmoothTaps(source_height_, height, up, rows_);
   pixels_.reset(new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
   upper_.assign(static_cast<size_t>(width), 0);
   lower_.assign(static_cast<size_t>(width), 0);
@@ -61,11 +41,11 @@ void CanvasScaler::Resize(int width, int height, int up) {
 
 void CanvasScaler::Across(const uint8_t* source, const uint32_t (&colours)[256], int row, uint32_t* out) const {
   const uint8_t* in = source + static_cast<size_t>(row) * static_cast<size_t>(source_width_);
-  const Tap* tap = columns_.data();
-  const Tap* const end = tap + columns_.size();
+  const SmoothTap* tap = columns_.data();
+  const SmoothTap* const end = tap + columns_.size();
   for (; tap != end; ++tap) {
-    const uint8_t a = in[tap->first], b = in[tap->second];
-    *out++ = a == b ? colours[a] : Blend(colours[a], colours[b], tap->weight);
+    const uint8_t a = in[tap->from];
+    *out++ = tap->weight == 0 ? colours[a] : Blend(colours[a], colours[in[tap->from + 1]], tap->weight);
   }
 }
 
@@ -89,10 +69,10 @@ std::pair<int, int> CanvasScaler::Scale(const uint8_t* source, const uint32_t (&
     return lower_.data();
   };
   const size_t width = static_cast<size_t>(width_);
-  const Tap* const rows = rows_.data();
+  const SmoothTap* const rows = rows_.data();
   uint32_t* const pixels = pixels_.get();
   for (int y = 0; y < height_; ++y) {
-    const Tap& tap = rows[y];
+    const Tap tap{rows[y].from, rows[y].weight == 0 ? rows[y].from : rows[y].from + 1, rows[y].weight};
     const bool reached = (tap.first >= first && tap.first < last) || (tap.second >= first && tap.second < last);
     if (!reached) continue;
     if (top < 0) top = y;

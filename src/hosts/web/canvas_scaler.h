@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/sharp_bilinear.h"
+
 namespace platform::web {
 
 // Two 0xAABBGGRR (or any byte order) pixels mixed a byte at a time, the
@@ -22,8 +24,7 @@ void ToCanvasColours(const uint8_t* colours, size_t n, const uint32_t (&table)[2
 
 class CanvasScaler {
  public:
-  // Along one axis: the two source pixels a target pixel lies between and
-  // the second one's weight in 256ths.
+  // A row's two source rows and the second one's weight in 256ths.
   struct Tap {
     int first, second;
     uint32_t weight;
@@ -52,7 +53,7 @@ class CanvasScaler {
   int source_width_, source_height_;
   bool smooth_ = false;
   int width_ = 0, height_ = 0, up_ = 0;
-  std::vector<Tap> columns_, rows_;
+  std::vector<SmoothTap> columns_, rows_;
   // Not cleared when made: a box's first frame is made whole.
   std::unique_ptr<uint32_t[]> pixels_;
   // The two source rows scaled across last, and which they are (-1: none).
